@@ -11,6 +11,10 @@ QUENBY_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev
     qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
     fonts-dejavu-core
+    nlohmann-json3-dev
+    chromium
+    fp-utils xchm
+    desktop-file-utils appstream
 )
 
 # Node.js drives the end-to-end test. Machines that carry Node.js from
