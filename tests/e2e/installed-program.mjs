@@ -3,8 +3,8 @@
 //
 // In a temporary home (own registry hive, runtime folder and install folder) the
 // installer lays out the program with its pages and an identity store is put in its
-// Data folder; the installed program then runs offscreen with DevTools on a loopback
-// port. Over the DevTools protocol the test checks that the pages list the stored
+// Data folder; the installed program then runs offscreen with DevTools open to the
+// test (lib/devtools.mjs). Over the DevTools protocol the test checks that the pages list the stored
 // identities through the server module, takes a screenshot, asks for a reload
 // with qbsend (WM_RELOADPAGES) and a close (WM_CLOSE), and sees the close go through
 // the blank page. qbdebugview records the trace lines; they must be the full log of a
@@ -13,10 +13,9 @@
 // tests of their own).
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import WebSocket from 'ws';
+import { openSession, prepareDevTools, sleep, waitFor } from './lib/devtools.mjs';
 
 const [bin, screenshots] = process.argv.slice(2);
 if (!bin || !screenshots) {
@@ -36,32 +35,11 @@ function check(ok, what, detail = '') {
     }
 }
 
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-async function waitFor(what, probe, timeoutMs = 30000) {
-    const end = Date.now() + timeoutMs;
-    while (Date.now() < end) {
-        const value = await probe();
-        if (value) return value;
-        await sleep(100);
-    }
-    throw new Error(`timed out waiting for ${what}`);
-}
-
-function freePort() {
-    return new Promise((resolve) => {
-        const server = net.createServer();
-        server.listen(0, '127.0.0.1', () => {
-            const { port } = server.address();
-            server.close(() => resolve(port));
-        });
-    });
-}
-
 const home = fs.mkdtempSync(path.join(os.tmpdir(), 'quenby-e2e-'));
 const runtime = path.join(home, 'run');
 fs.mkdirSync(runtime, { mode: 0o700 });
 const prefix = path.join(home, 'Quenby App');
-const port = await freePort();
+const devtools = await prepareDevTools();
 const env = {
     ...process.env,
     HOME: home,
@@ -69,7 +47,7 @@ const env = {
     XDG_RUNTIME_DIR: runtime,
     QUENBY_REGISTRY: path.join(home, 'registry.db'),
     QT_QPA_PLATFORM: 'offscreen',
-    QUENBY_DEVTOOLS_PORT: String(port),
+    ...devtools.env,
 };
 const tool = (name, args) => spawnSync(path.join(bin, name), args, { env, encoding: 'utf8' });
 
@@ -129,14 +107,7 @@ async function main() {
     program.stderr.on('data', (chunk) => (programErrors += chunk.toString()));
     const exited = new Promise((resolve) => program.on('exit', (code) => resolve(code)));
 
-    const target = await waitFor('the frameset in DevTools', async () => {
-        try {
-            const list = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
-            return list.find((t) => t.url.endsWith('/Resources/frameset.htm'));
-        } catch {
-            return undefined;
-        }
-    });
+    const target = await devtools.target((t) => t.url.endsWith('/Resources/frameset.htm'));
     const expectedUrl = 'file://' + prefix.replaceAll(' ', '%20') + '/Resources/frameset.htm';
     check(target.url === expectedUrl, 'the view loads frameset.htm from the install folder', target.url);
     check(['down.htm', 'frameset.htm', 'main.htm', 'top.htm'].every((f) => fs.existsSync(path.join(resources, f))),
@@ -144,33 +115,8 @@ async function main() {
     const mode = fs.statSync(path.join(resources, 'frameset.htm')).mode & 0o777;
     check(mode === 0o600, 'deciphered pages are private (0600)', mode.toString(8));
 
-    const socket = new WebSocket(target.webSocketDebuggerUrl);
-    await new Promise((resolve, reject) => {
-        socket.once('open', resolve);
-        socket.once('error', reject);
-    });
-    let nextId = 1;
-    const waiting = new Map();
-    const events = [];
-    const listeners = [];
-    socket.on('message', (data) => {
-        const message = JSON.parse(data.toString());
-        if (message.id && waiting.has(message.id)) {
-            waiting.get(message.id)(message);
-            waiting.delete(message.id);
-        } else if (message.method) {
-            events.push(message);
-            for (const listener of listeners) listener(message);
-        }
-    });
-    const call = (method, params = {}) =>
-        new Promise((resolve) => {
-            const id = nextId++;
-            waiting.set(id, resolve);
-            socket.send(JSON.stringify({ id, method, params }));
-        });
-    const evaluate = async (expression) =>
-        (await call('Runtime.evaluate', { expression, returnByValue: true })).result?.result?.value;
+    const session = await openSession(target);
+    const { call, evaluate, events } = session;
 
     await waitFor('the frames to load', async () =>
         (await evaluate(`document.readyState === 'complete' && frames.length === 3 &&
@@ -198,7 +144,7 @@ async function main() {
     // ---- WM_RELOADPAGES from a shell ----
     await evaluate('window.quenbyE2e = 1');
     const loaded = new Promise((resolve) =>
-        listeners.push((m) => m.method === 'Page.loadEventFired' && resolve()));
+        session.on((m) => m.method === 'Page.loadEventFired' && resolve()));
     const reload = tool('qbsend', ['Welcome to Quenby', '0x0505']);
     check(reload.status === 0 && reload.stdout === '0\n', 'qbsend 0x0505 is taken, result 0',
           `${reload.status} ${reload.stdout}`);
@@ -216,7 +162,7 @@ async function main() {
         m.params.frame.url.startsWith('res:') && m.params.frame.url.endsWith('/146'));
     check(blank !== undefined, 'the close went through the blank page res://<program>/146',
           events.filter((m) => m.method === 'Page.frameNavigated').map((m) => m.params.frame.url).join(' '));
-    socket.terminate();
+    session.close();
 
     await sleep(300);
     const expectedTrace = ['Before try', 'In try', 'In DeCryptHTMLPages'];

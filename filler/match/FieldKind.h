@@ -1,0 +1,36 @@
+// The kinds of form data the matcher knows, and how a free-text key is read as one.
+//
+// Pure functions: no I/O, no state. Safe on any thread.
+#pragma once
+
+#include <string_view>
+
+namespace quenby::match {
+
+enum class FieldKind {
+    Unknown,
+    // names
+    FullName, Honorific, GivenName, MiddleName, FamilyName, NameSuffix, Nickname,
+    // contact
+    Email, Phone, PhoneCountryCode, PhoneAreaCode, PhoneLocal, PhoneExtension, Fax,
+    // work
+    Organization, JobTitle,
+    // address
+    StreetAddress, AddressLine1, AddressLine2, AddressLine3, Street, HouseNumber,
+    PostalCode, City, Region, Country,
+    // dates
+    Birthday, BirthDay, BirthMonth, BirthYear,
+    // accounts
+    Username, Password, Url,
+    // what is never filled
+    CardNumber, CardSecurityCode, CardExpiry, OneTimeCode,
+    // anything else a person may store and a form ask for
+    Gender,
+};
+
+// What a key of an identity or passcard ("First name", "PLZ", "E-Mail (privat)", "Passwort")
+// stands for, in English, German, French, Italian or Spanish, in any case, with or
+// without accents and with any separators. Unknown when it names no known kind.
+FieldKind ClassifyKey(std::string_view key);
+
+}  // namespace quenby::match
