@@ -7,52 +7,24 @@
 
 namespace quenby::match {
 
+// clang-format off
 enum class FieldKind {
     Unknown,
     // names
-    FullName,
-    Honorific,
-    GivenName,
-    MiddleName,
-    FamilyName,
-    NameSuffix,
-    Nickname,
+    FullName, Honorific, GivenName, MiddleName, FamilyName, NameSuffix, Nickname,
     // contact
-    Email,
-    Phone,
-    PhoneCountryCode,
-    PhoneAreaCode,
-    PhoneLocal,
-    PhoneExtension,
-    Fax,
+    Email, Phone, PhoneCountryCode, PhoneAreaCode, PhoneLocal, PhoneExtension, Fax,
     // work
-    Organization,
-    JobTitle,
+    Organization, JobTitle,
     // address
-    StreetAddress,
-    AddressLine1,
-    AddressLine2,
-    AddressLine3,
-    Street,
-    HouseNumber,
-    PostalCode,
-    City,
-    Region,
-    Country,
+    StreetAddress, AddressLine1, AddressLine2, AddressLine3, Street, HouseNumber,
+    PostalCode, City, Region, Country,
     // dates
-    Birthday,
-    BirthDay,
-    BirthMonth,
-    BirthYear,
+    Birthday, BirthDay, BirthMonth, BirthYear,
     // accounts
-    Username,
-    Password,
-    Url,
+    Username, Password, Url,
     // what is never filled
-    CardNumber,
-    CardSecurityCode,
-    CardExpiry,
-    OneTimeCode,
+    CardNumber, CardSecurityCode, CardExpiry, OneTimeCode,
     // anything else a person may store and a form ask for
     Gender,
     // added later; kept at the end so that the values above never change
@@ -61,6 +33,7 @@ enum class FieldKind {
     PhoneLocalSuffix,  // of 555-1234)
     CardName,          // the name printed on a payment card: never filled
 };
+// clang-format on
 
 // True for the kinds whose fields nothing may be put into: payment card data and
 // one-time codes.

@@ -27,13 +27,13 @@ struct FormField {
     std::string id;            // id attribute
     std::string label;         // text of its <label> (or the label-like text next to it)
     std::string placeholder;
-    std::string ariaLabel;  // aria-label, or the text aria-labelledby points to
-    int position = 0;       // order among the fields of its form, from 0
-    std::string frame;      // the frame it is in; "" for the top document
-    bool visible = true;    // false: type=hidden, display:none, no size, off-screen
+    std::string ariaLabel;     // aria-label, or the text aria-labelledby points to
+    int position = 0;          // order among the fields of its form, from 0
+    std::string frame;         // the frame it is in; "" for the top document
+    bool visible = true;       // false: type=hidden, display:none, no size, off-screen
     bool disabled = false;
     bool readOnly = false;
-    int maxLength = -1;                 // -1 when the page sets none
+    int maxLength = -1;        // -1 when the page sets none
     std::vector<SelectOption> options;  // a <select>'s options, in page order
 };
 
