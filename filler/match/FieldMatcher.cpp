@@ -48,7 +48,17 @@ bool Allowed(const Supply& supply, FieldKind kind, const FieldNeed& need, const 
 
 void OfferSupplies(std::size_t at, const FormField& field, const FieldNeed& need,
                    const Identity& identity, int base, std::vector<Offer>& offers) {
-    for (Supply& supply : identity.SupplyFor(need.kind, need.qualifier)) {
+    std::vector<Supply> supplies = identity.SupplyFor(need.kind, need.qualifier);
+    if (need.andCity) {
+        const std::vector<Supply> cities = identity.SupplyFor(FieldKind::City, Qualifier::None);
+        for (Supply& supply : supplies) {
+            if (!cities.empty()) {
+                supply = {-1, FieldKind::Unknown, supply.value + " " + cities.front().value,
+                          supply.rank};
+            }
+        }
+    }
+    for (Supply& supply : supplies) {
         if (!Allowed(supply, need.kind, need, field)) {
             continue;
         }

@@ -137,10 +137,16 @@ std::vector<std::string> Forms(const FormField& field, const FieldNeed& need, Fi
         case FieldKind::PhoneNational:
         case FieldKind::PhoneLocal:
         case FieldKind::PhoneAreaCode: {
+            // As written; without its spaces; its national part alone (a part, where the
+            // whole does not fit); never digits that lost their "+".
             forms.push_back(text);
             const std::string digits = DigitsOf(text);
-            forms.push_back(Trim(text).starts_with("+") ? "+" + digits : digits);
-            forms.push_back(digits);
+            const bool international = Trim(text).starts_with("+");
+            forms.push_back(international ? "+" + digits : digits);
+            if (auto parts = SplitPhone(text); parts && !parts->countryCode.empty()) {
+                forms.push_back(parts->national);
+                forms.push_back(DigitsOf(parts->national));
+            }
             return forms;
         }
         default:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Autocomplete.h"
+#include "FieldGroups.h"
 #include "Text.h"
 
 namespace quenby::match {
@@ -20,11 +21,6 @@ bool IsInertType(std::string_view type) {
         }
     }
     return false;
-}
-
-bool IsTextLikeInput(const FormField& field) {
-    return field.tag == "input" && (field.type.empty() || field.type == "text" ||
-                                    field.type == "email" || field.type == "tel");
 }
 
 bool IsPhoneKind(FieldKind kind) {
@@ -212,26 +208,6 @@ FieldKind ApplyType(FieldKind kind, const FormField& field) {
     return kind;
 }
 
-// In a sign-in form the text field just before the password is the user name, whatever
-// it is called ("Kundennummer", "login_field_1").
-void MarkLoginName(std::span<const FormField> fields, std::vector<FieldNeed>& needs) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].type != "password" || !needs[i].fillable) {
-            continue;
-        }
-        for (std::size_t j = i; j-- > 0;) {
-            if (!needs[j].fillable) {
-                continue;
-            }
-            if (IsTextLikeInput(fields[j]) && needs[j].kind == FieldKind::Unknown) {
-                needs[j].kind = FieldKind::Username;
-            }
-            break;
-        }
-        return;
-    }
-}
-
 }  // namespace
 
 std::vector<FieldNeed> ReadForm(std::span<const FormField> fields) {
@@ -285,8 +261,11 @@ std::vector<FieldNeed> ReadForm(std::span<const FormField> fields) {
         need.kind = Resolve(readings[i], facts, fields[i], readings, i, need.wantsCode);
         need.kind = ApplyType(need.kind, fields[i]);
         need.wantsCode |= need.kind == FieldKind::Country && readings[i].codeCue;
+        need.andCity = need.kind == FieldKind::PostalCode && readings[i].andCity;
         facts.phoneCountryCode |= need.kind == FieldKind::PhoneCountryCode;
     }
+    MarkDateGroups(fields, needs);
+    MarkPhoneGroups(fields, needs);
     if (loginForm) {
         MarkLoginName(fields, needs);
     }

@@ -20,6 +20,7 @@ struct FieldNeed {
     bool wantsCode = false;         // a country or region as its code, not its name
     bool loginForm = false;         // the form signs in: one password, not a new one
     bool mentionsEmail = false;     // "Email or username"
+    bool andCity = false;           // a postal code and the city in one field ("PLZ / Ort")
 };
 
 // One need per field, in the order of the fields.

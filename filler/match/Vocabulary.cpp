@@ -356,7 +356,9 @@ Reading ReadWords(const Words& words) {
     Reading reading;
     std::uint32_t bestRow = 0;
     bool phone = false;
+    bool city = false;
     Hint part = Hint::None;
+    unsigned parts = 0;  // a pattern such as "DD/MM/YYYY" names all three: the whole date
     for (const Found& f : found) {
         const Row& row = kRows[f.row];
         if (row.qualifier != Qualifier::None && reading.qualifier == Qualifier::None) {
@@ -365,7 +367,9 @@ Reading ReadWords(const Words& words) {
         reading.birthCue |= row.kind == FieldKind::Birthday;
         reading.codeCue |= row.hint == Hint::CountryCode;
         phone |= row.kind == FieldKind::Phone;
+        city |= row.kind == FieldKind::City;
         if (row.hint == Hint::Day || row.hint == Hint::Month || row.hint == Hint::Year) {
+            parts |= 1u << static_cast<unsigned>(row.hint);
             part = row.hint;
         }
         if (row.strength == 0) {
@@ -380,12 +384,13 @@ Reading ReadWords(const Words& words) {
         }
     }
     // "dob_day", "Geburtsdatum (Monat)": one part of a birthday.
-    if (reading.birthCue && part != Hint::None &&
+    if (reading.birthCue && part != Hint::None && (parts & (parts - 1)) == 0 &&
         (reading.kind == FieldKind::Birthday || reading.hint == part)) {
         reading.kind = BirthPart(part);
         reading.hint = Hint::None;
         reading.strength = std::max(reading.strength, 3);
     }
+    reading.andCity = city && reading.kind == FieldKind::PostalCode;
     // "Phone country code", "Telefon (Ländercode)".
     if (phone && reading.hint == Hint::CountryCode) {
         reading.kind = FieldKind::PhoneCountryCode;

@@ -39,6 +39,7 @@ struct Reading {
     int strength = 0;       // 0: the text names nothing; 1 weak .. 4 explicit
     bool birthCue = false;  // the text speaks of a birth date
     bool codeCue = false;   // the text asks for a code ("Country code", "ISO")
+    bool andCity = false;   // a postal code that asks for the city too ("PLZ / Ort")
 };
 
 Reading ReadWords(const Words& words);

@@ -32,6 +32,13 @@ struct Field : FormField {
     Field& Disabled() { return disabled = true, *this; }
     Field& ReadOnly() { return readOnly = true, *this; }
     Field& Frame(std::string value) { return frame = std::move(value), *this; }
+    // Options whose value and text are the numbers from..to.
+    Field& Numbers(int from, int to) {
+        for (int n = from; n <= to; ++n) {
+            options.push_back({std::to_string(n), std::to_string(n)});
+        }
+        return *this;
+    }
     // Options as value/text pairs.
     Field& Options(std::initializer_list<std::pair<const char*, const char*>> list) {
         for (const auto& [value, text] : list) {

@@ -1,0 +1,132 @@
+// Fuzz target: the field matcher.
+//
+// The input is cut at '\n' into texts. The first text of each field picks its tag, type,
+// state and maxLength from its bytes; the next ones are its autocomplete, name, id,
+// label, placeholder and the texts of its options. After a line "==" come the identity's
+// keys and values, two texts each. Every key is also classified on its own.
+//
+// Whatever the input, the fills must keep the matcher's promises: each names a field
+// once and in order, never an invisible, disabled or read-only field, never one whose
+// autocomplete asks for card data or a one-time code; a select gets one of its own option
+// values, a password only goes into a password field, and no value is longer than the
+// field's maxLength.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FieldKind.h"
+#include "FieldMatcher.h"
+#include "Text.h"
+
+namespace {
+
+using namespace quenby::match;
+
+std::vector<std::string> Lines(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == '\n') {
+            lines.emplace_back();
+        } else {
+            lines.back() += static_cast<char>(data[i]);
+        }
+    }
+    return lines;
+}
+
+FormField MakeField(const std::vector<std::string>& lines, std::size_t& at, int position) {
+    static constexpr const char* kTypes[] = {"text", "email",  "tel", "password", "number",
+                                             "date", "hidden", "url", "search",   "checkbox"};
+    const std::string shape = lines[at++];
+    const auto byte = [&](std::size_t i) {
+        return i < shape.size() ? static_cast<unsigned char>(shape[i]) : 0u;
+    };
+    FormField field;
+    const unsigned tag = byte(0) % 3;
+    field.tag = tag == 0 ? "input" : tag == 1 ? "select" : "textarea";
+    field.type = field.tag == "input" ? kTypes[byte(1) % 10] : field.tag;
+    field.visible = (byte(2) & 1) == 0;
+    field.disabled = (byte(2) & 2) != 0;
+    field.readOnly = (byte(2) & 4) != 0;
+    field.maxLength = (byte(2) & 8) != 0 ? static_cast<int>(byte(3) % 24) : -1;
+    field.position = position;
+    std::string* texts[] = {&field.autocomplete, &field.name,        &field.id,
+                            &field.label,        &field.placeholder, &field.ariaLabel};
+    const std::size_t count = byte(4) % 7;
+    for (std::size_t i = 0; i < count && at < lines.size() && lines[at] != "=="; ++i) {
+        *texts[i] = lines[at++];
+    }
+    const std::size_t options = field.tag == "select" ? byte(5) % 6 : 0;
+    for (std::size_t i = 0; i < options && at < lines.size() && lines[at] != "=="; ++i) {
+        const std::string& text = lines[at++];
+        field.options.push_back({(i % 2 == 0) ? text : std::to_string(i), text});
+    }
+    return field;
+}
+
+bool NeverFilledToken(std::string_view autocomplete) {
+    const std::string words = FoldText(autocomplete);
+    return words.find("cc ") != std::string::npos || words.ends_with("one time code");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::vector<std::string> lines = Lines(data, size);
+    std::vector<FormField> fields;
+    std::size_t at = 0;
+    while (at < lines.size() && lines[at] != "==" && fields.size() < 40) {
+        fields.push_back(MakeField(lines, at, static_cast<int>(fields.size())));
+    }
+    std::vector<IdentityField> identity;
+    for (++at; at + 1 < lines.size(); at += 2) {
+        identity.push_back({lines[at], lines[at + 1]});
+        (void)ClassifyKey(lines[at]);
+    }
+
+    const std::vector<Fill> fills = MatchForm(fields, identity);
+    std::size_t next = 0;
+    for (const Fill& fill : fills) {
+        if (fill.field < next || fill.field >= fields.size()) {
+            std::abort();
+        }
+        next = fill.field + 1;
+        const FormField& field = fields[fill.field];
+        if (!field.visible || field.disabled || field.readOnly ||
+            NeverFilledToken(field.autocomplete)) {
+            std::abort();
+        }
+        if (field.maxLength >= 0 &&
+            Utf16Length(fill.value) > static_cast<std::size_t>(field.maxLength)) {
+            std::abort();
+        }
+        if (field.tag == "select") {
+            bool known = false;
+            for (const SelectOption& option : field.options) {
+                known |= option.value == fill.value;
+            }
+            if (!known) {
+                std::abort();
+            }
+        }
+        if (field.type != "password") {
+            for (const IdentityField& item : identity) {
+                if (ClassifyKey(item.key) == FieldKind::Password && item.value == fill.value &&
+                    !item.value.empty()) {
+                    // Allowed only when another field of the identity has the same value.
+                    bool alsoElsewhere = false;
+                    for (const IdentityField& other : identity) {
+                        alsoElsewhere |= &other != &item && other.value == item.value &&
+                                         ClassifyKey(other.key) != FieldKind::Password;
+                    }
+                    if (!alsoElsewhere) {
+                        std::abort();
+                    }
+                }
+            }
+        }
+    }
+    return 0;
+}
