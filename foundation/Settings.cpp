@@ -15,6 +15,8 @@ constexpr const char* kWriteError = "Error in writing to the registry!";
 constexpr const char* kNoSubstitute = "Please try some other password!";
 constexpr const char* kTooLong =
     "The password is too long! Please use a password of at most 258 characters.";
+constexpr const char* kHasNul =
+    "The password contains a NUL character! Please use a password without it.";
 
 constexpr std::array<char, 11> kCandidates = {'+', '-', '_', '|', '~', 'S', '=', 'q', '3', '8', 'A'};
 
@@ -107,9 +109,15 @@ bool SavePassword(const std::string& password, bool prompt) {
         Warn(kTooLong);
         return false;
     }
+    // The record is a zero-terminated string: what followed a NUL would be stored in
+    // clear (it is never enciphered) and could never be checked.
+    if (password.find('\0') != std::string::npos) {
+        Warn(kHasNul);
+        return false;
+    }
     std::array<unsigned char, 260> buffer{};
     std::memcpy(buffer.data(), password.data(), password.size());
-    const int n = static_cast<int>(std::strlen(password.c_str()));
+    const int n = static_cast<int>(password.size());
     char substitute = 0;
     if (n != 0) {
         CCrypto crypto;

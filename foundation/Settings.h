@@ -39,9 +39,10 @@ bool IsPasswordSet();
 // False only when AppValue ends in '='. Key not openable: the reading message, true.
 bool GetPromptFlag();
 // Stores the record. Refuses with a message and returns false, writing nothing, when
-// the password is longer than 258 bytes ("The password is too long! ..."), when no
-// substitute character is left ("Please try some other password!") or when the key
-// cannot be opened ("Error in writing to the registry!").
+// the password is longer than 258 bytes ("The password is too long! ..."), holds a NUL
+// byte ("The password contains a NUL character! ..."), when no substitute character is
+// left ("Please try some other password!") or when the key cannot be opened ("Error in
+// writing to the registry!").
 bool SavePassword(const std::string& password, bool prompt);
 // Compares the entry with the stored password ignoring case (by characters of the
 // process's code page). False without a message for a missing record, a record too

@@ -16,21 +16,32 @@
 //
 // Failures: AddValue and WriteToFile report their own failures with AfxMessageBox
 // (caption: the current module's title) and return normally. ReadFromFile,
-// ReadFromImportFile, SaveToIdentityFile and WriteToUndelFile catch nothing: a load
-// throws CArchiveException (malformed store; what was read before the fault stays
-// merged) or CFileException; a save also throws CryptException "Error opening
-// Destination file!\n" when the store is read-only or the data folder takes no file.
-// The plaintext of a store never touches the disk (there are no plaintext twins), and
-// a store is only ever replaced whole (see StoreFiles.h).
+// ReadFromImportFile, SaveToIdentityFile, RemoveFromIdentityFile and WriteToUndelFile
+// catch nothing: a load throws CArchiveException (malformed store; what was read
+// before the fault stays merged) or CFileException; a save also throws CryptException
+// "Error opening Destination file!\n" when the store is read-only or the data folder
+// takes no file, and store::StoreBusyException when another writer kept the store's
+// lock for the whole timeout. The plaintext of a store never touches the disk (there
+// are no plaintext twins), and a store is only ever replaced whole (see StoreFiles.h).
 //
-// Thread: the thread of the object that owns the list; no locking.
+// Writers: every operation that rewrites a store (WriteToFile, SaveToIdentityFile,
+// RemoveFromIdentityFile, WriteToUndelFile, Import) holds the store's lock from its
+// load to its save (StoreLock.h), so that writers in other processes (the form filler,
+// scripts, another window) lose none of each other's changes. Loads take no lock.
+//
+// Thread: the thread of the object that owns the list.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "EntryMap.h"
 #include "MapStringToString.h"
+
+namespace store {
+class StoreLock;
+}
 
 class CQBIdentityList {
   public:
@@ -56,6 +67,10 @@ class CQBIdentityList {
     // Rewrites the identity store from the list as it is; loads nothing and keeps
     // the pending field map.
     void SaveToIdentityFile();
+    // Merges the identity store, removes the entry name (if there) and rewrites the
+    // store, all in one locked cycle; the pending field map stays. What deleting an
+    // identity does, without losing what other writers saved since the list was loaded.
+    void RemoveFromIdentityFile(const std::string& name);
     // Merges the store, removes the entry name (if there), discards the pending field
     // map and rewrites the store. Nothing is loaded afterwards.
     void WriteToUndelFile(const std::string& name, const std::string& fileType);
@@ -64,13 +79,14 @@ class CQBIdentityList {
 
     // Export and import of the identity store through file dialogs (QBIdentityListTransfer.cpp).
     // Export copies QbIDStorage.cfg, unchanged, to a file the user names
-    // "QbIDStorage.cfg"; the list is not touched. Import takes such a file: with no
-    // identity store it becomes the store unchanged (the list is not touched);
-    // otherwise the store is merged into the list, the pending field map is discarded,
-    // the file is merged in (its version of a name wins) and the store is rewritten
-    // from the list. Both tell the user the outcome in message boxes (caption
-    // "Quenby"); a cancelled dialog ends them quietly. A malformed or unreadable file
-    // or store throws as a load does, before the store changes.
+    // "QbIDStorage.cfg"; the list is not touched. Import takes such a file, once it has
+    // been read whole without fault: with no identity store it becomes the store
+    // unchanged (the list is not touched); otherwise the store is merged into the list,
+    // the pending field map is discarded, the file is merged in (its version of a name
+    // wins) and the store is rewritten from the list. Both tell the user the outcome in
+    // message boxes (caption "Quenby"); a cancelled dialog ends them quietly. A
+    // malformed or unreadable file or store throws as a load does, before any store is
+    // made or changed.
     void Export();
     void Import();
 
@@ -93,8 +109,14 @@ class CQBIdentityList {
   private:
     // The entry name gets the pending field map (or none); the pending slot empties.
     void Attach(const std::string& name);
-    // The merging branch of Import: path is the chosen file, storePath the store.
-    void MergeImport(const std::string& path, const std::string& storePath);
+    // One load-modify-save cycle of the store that lock guards (the caller holds the
+    // lock): merges the store first when mergeFirst, lets change alter the list, and
+    // writes the whole list back.
+    void Rewrite(const store::StoreLock& lock, bool mergeFirst,
+                 const std::function<void()>& change);
+    // Makes the store from the chosen file at path (see Import), under lock. Returns
+    // the message to show when the file could not be copied, empty otherwise.
+    std::string ImportUnderLock(const store::StoreLock& lock, const std::string& path);
 
     EntryMap m_entries;
     std::unique_ptr<CMapStringToString> m_pPending;

@@ -1,6 +1,10 @@
 // The file operations of CQBIdentityList: loads and saves of the stores.
+//
+// Every operation that rewrites a store is one load-modify-save cycle under the store's
+// lock (StoreLock.h); loads alone take no lock.
 #include "QBIdentityList.h"
 #include "StoreFiles.h"
+#include "StoreLock.h"
 #include "files/FileSystem.h"
 #include "ui/MessageBox.h"
 
@@ -12,14 +16,28 @@ void CQBIdentityList::ReadFromImportFile(const std::string& /*fileType*/) {
     store::LoadStore(store::ImportStorePath(), m_entries);
 }
 
+void CQBIdentityList::Rewrite(const store::StoreLock& lock, bool mergeFirst,
+                              const std::function<void()>& change) {
+    if (mergeFirst) {
+        store::LoadStore(lock.StorePath(), m_entries);
+    }
+    change();
+    store::SaveStore(lock, m_entries);
+}
+
 void CQBIdentityList::WriteToFile(const std::string& name, const std::string& fileType) {
     try {
         const std::string path = store::StorePathFor(fileType);
-        store::LoadStore(path, m_entries);
-        Attach(name);
-        // A store marked read-only by hand is made writable again before it is replaced.
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);
-        store::SaveStore(path, m_entries);
+        {
+            store::StoreLock lock(path);
+            Rewrite(lock, true, [&] {
+                Attach(name);
+                // A store marked read-only by hand is made writable again before it is
+                // replaced.
+                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+            });
+        }
+        // Read back outside the lock: what another writer saved since is merged too.
         store::LoadStore(path, m_entries);
     } catch (...) {
         AfxMessageBox("Error occured while writing to file in WriteToFile() of CQBIdentityList",
@@ -28,13 +46,19 @@ void CQBIdentityList::WriteToFile(const std::string& name, const std::string& fi
 }
 
 void CQBIdentityList::SaveToIdentityFile() {
-    store::SaveStore(store::StorePathFor("identity"), m_entries);
+    store::StoreLock lock(store::StorePathFor("identity"));
+    Rewrite(lock, false, [] {});
+}
+
+void CQBIdentityList::RemoveFromIdentityFile(const std::string& name) {
+    store::StoreLock lock(store::StorePathFor("identity"));
+    Rewrite(lock, true, [&] { m_entries.RemoveKey(name); });
 }
 
 void CQBIdentityList::WriteToUndelFile(const std::string& name, const std::string& fileType) {
-    const std::string path = store::StorePathFor(fileType);
-    store::LoadStore(path, m_entries);
-    m_entries.RemoveKey(name);
-    m_pPending.reset();
-    store::SaveStore(path, m_entries);
+    store::StoreLock lock(store::StorePathFor(fileType));
+    Rewrite(lock, true, [&] {
+        m_entries.RemoveKey(name);
+        m_pPending.reset();
+    });
 }

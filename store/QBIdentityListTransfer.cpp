@@ -4,9 +4,11 @@
 // "QbIDStorage.cfg" wherever the user keeps it. Export copies the store out unchanged.
 // Import makes the chosen file the store when there is none, and otherwise merges it:
 // the union of the list, the store and the file, the file's version of an identity
-// winning. The merge happens in memory; the store is replaced once, whole, and only
-// after the chosen file has been read without fault, so a broken file changes nothing
-// on disk. No plaintext and no temporary file is left in the data folder.
+// winning. The chosen file is read whole before anything else happens, so a broken file
+// makes no store and changes none. The merge happens in memory, and the store is
+// replaced once, whole, in one cycle under the store's lock (taken after the dialogs
+// and given back before any message). No plaintext and no temporary file is left in
+// the data folder.
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -14,6 +16,7 @@
 #include "QBIdentityList.h"
 #include "StoreCopy.h"
 #include "StoreFiles.h"
+#include "StoreLock.h"
 #include "files/FileSystem.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
@@ -65,6 +68,15 @@ bool InsistOnIdentityFileName(DWORD flags, std::string& path) {
     return true;
 }
 
+// Reads the chosen file whole, to see that it is a store: a malformed or unreadable
+// file throws (CArchiveException, CFileException) and nothing has changed yet.
+void CheckImportFile(const std::string& path) {
+    EntryMap probe;
+    if (!store::LoadStore(path, probe)) {
+        throw CFileException(CFileException::fileNotFound, 0, path);
+    }
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
     return std::filesystem::equivalent(a, b, ec) && !ec;
@@ -109,33 +121,31 @@ void CQBIdentityList::Import() {
         Tell(kNothingToImport);
         return;
     }
-    const std::string storePath = store::StorePathFor("identity");
+    CheckImportFile(path);
+    std::string failure;
+    {
+        store::StoreLock lock(store::StorePathFor("identity"));
+        failure = ImportUnderLock(lock, path);
+    }
+    Tell(failure.empty() ? kImported : failure.c_str());
+}
+
+std::string CQBIdentityList::ImportUnderLock(const store::StoreLock& lock,
+                                             const std::string& path) {
+    const std::string& storePath = lock.StorePath();
     if (!IsFile(storePath)) {
         // No store yet: the chosen file becomes the store, unchanged; the list waits
         // for its next load.
-        if (store::CopyStoreFile(path, storePath)) {
-            Tell(kImported);
+        return store::CopyStoreFileQuietly(path, storePath);
+    }
+    Rewrite(lock, true, [&] {
+        m_pPending.reset();
+        // In the file's own order, so that the store comes out as a merge of the file
+        // into the list always does.
+        if (!store::LoadStore(path, m_entries)) {
+            throw CFileException(CFileException::fileNotFound, 0, path);
         }
-        return;
-    }
-    MergeImport(path, storePath);
-    Tell(kImported);
-}
-
-void CQBIdentityList::MergeImport(const std::string& path, const std::string& storePath) {
-    // Read the chosen file once on its own first: a malformed or unreadable file throws
-    // here, before the list or the store changes.
-    EntryMap probe;
-    if (!store::LoadStore(path, probe)) {
-        throw CFileException(CFileException::fileNotFound, 0, path);
-    }
-    store::LoadStore(storePath, m_entries);
-    m_pPending.reset();
-    // In the file's own order, so that the store comes out as a merge of the file into
-    // the list always does.
-    if (!store::LoadStore(path, m_entries)) {
-        throw CFileException(CFileException::fileNotFound, 0, path);
-    }
-    SetFileAttributesA(storePath.c_str(), FILE_ATTRIBUTE_ARCHIVE);
-    store::SaveStore(storePath, m_entries);
+        SetFileAttributesA(storePath.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+    });
+    return std::string();
 }

@@ -8,10 +8,6 @@
 namespace store {
 namespace {
 
-// The fewest bytes an entry can take: a one-byte name and a tag. It bounds what the
-// entry count may make us reserve.
-constexpr std::uint64_t kMinEntryBytes = 3;
-
 void WriteClassHeader(CArchive& ar) {
     ar.WriteWord(kFieldMapSchema);
     ar.WriteWord(kFieldMapClassNameLength);
@@ -149,8 +145,8 @@ void ReadStoreArchive(CArchive& ar, EntryMap& entries) {
                                 "the file is empty; an empty store holds the two bytes 00 00");
     }
     const DWORD count = ar.ReadCount();
-    entries.Reserve(entries.GetCount() + static_cast<std::size_t>(std::min<std::uint64_t>(
-                                             count, ar.BytesRemaining() / kMinEntryBytes)));
+    // The map grows as entries arrive, never ahead of them: a forged count (or a file
+    // that is long but holds few entries) makes no room for entries it does not hold.
     ObjectIndex index;
     FieldScratch scratch;
     std::string name;

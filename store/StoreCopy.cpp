@@ -11,30 +11,23 @@ namespace {
 
 constexpr UINT kBlock = 512;
 
-bool Refuse(const std::string& text) {
-    MessageBoxA(nullptr, text.c_str(), kMessageCaption, MB_OK);
-    return false;
-}
-
 }  // namespace
 
-bool CopyStoreFile(const std::string& source, const std::string& destination) {
+std::string CopyStoreFileQuietly(const std::string& source, const std::string& destination) {
     const std::string cannotRead = "Unable to read the file " + source + ". Nothing was copied.";
     const std::string cannotWrite =
         "Unable to write the file " + destination + ". Nothing was copied.";
     CFile in;
     if (!in.Open(source, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) {
-        return Refuse(cannotRead);
+        return cannotRead;
     }
     std::unique_ptr<SafeReplace> replace;
     CFile out;
     try {
         replace = std::make_unique<SafeReplace>(destination);
-        if (!out.Open(replace->TempPath(), CFile::modeCreate | CFile::modeWrite)) {
-            return Refuse(cannotWrite);
-        }
+        replace->Attach(out);
     } catch (const CFileException&) {
-        return Refuse(cannotWrite);
+        return cannotWrite;
     }
     auto buffer = std::make_unique<unsigned char[]>(kBlock + 1);
     for (;;) {
@@ -42,7 +35,7 @@ bool CopyStoreFile(const std::string& source, const std::string& destination) {
         try {
             got = in.Read(buffer.get(), kBlock);
         } catch (const CFileException&) {
-            return Refuse(cannotRead);
+            return cannotRead;
         }
         if (got == 0) {
             break;
@@ -50,14 +43,23 @@ bool CopyStoreFile(const std::string& source, const std::string& destination) {
         try {
             out.Write(buffer.get(), got);
         } catch (const CFileException&) {
-            return Refuse(cannotWrite);
+            return cannotWrite;
         }
     }
     try {
         out.Close();
         replace->Commit();
     } catch (const CFileException&) {
-        return Refuse(cannotWrite);
+        return cannotWrite;
+    }
+    return std::string();
+}
+
+bool CopyStoreFile(const std::string& source, const std::string& destination) {
+    const std::string failure = CopyStoreFileQuietly(source, destination);
+    if (!failure.empty()) {
+        MessageBoxA(nullptr, failure.c_str(), kMessageCaption, MB_OK);
+        return false;
     }
     return true;
 }

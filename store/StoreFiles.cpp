@@ -7,6 +7,7 @@
 #include "InstallFolder.h"
 #include "SafeReplace.h"
 #include "StoreArchive.h"
+#include "StoreLock.h"
 #include "files/Archive.h"
 #include "files/File.h"
 #include "files/FileSystem.h"
@@ -14,17 +15,6 @@
 
 namespace store {
 namespace {
-
-void WriteArchive(CFile& file, const std::string& path, const EntryMap& entries) {
-    CFileException error(CFileException::none, 0, path);
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &error)) {
-        throw error;
-    }
-    CArchive ar(&file, CArchive::store);
-    WriteStoreArchive(ar, entries);
-    ar.Close();
-    file.Close();
-}
 
 void ReadArchive(CFile& file, EntryMap& entries) {
     CArchive ar(&file, CArchive::load);
@@ -34,6 +24,13 @@ void ReadArchive(CFile& file, EntryMap& entries) {
 }
 
 }  // namespace
+
+void WriteArchive(CFile& file, const EntryMap& entries) {
+    CArchive ar(&file, CArchive::store);
+    WriteStoreArchive(ar, entries);
+    ar.Close();
+    file.Close();
+}
 
 std::string DataFolder() {
     std::string folder;
@@ -62,25 +59,26 @@ bool LoadStore(const std::string& store, EntryMap& entries) {
     return true;
 }
 
-void SaveStore(const std::string& store, const EntryMap& entries) {
-    const DWORD attributes = GetFileAttributesA(store.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        throw CryptException("Error opening Destination file!\n");
-    }
+void SaveStore(const StoreLock& lock, const EntryMap& entries) {
     std::unique_ptr<SafeReplace> replace;
     try {
-        replace = std::make_unique<SafeReplace>(store);
+        replace = std::make_unique<SafeReplace>(lock.StorePath());
     } catch (const CFileException&) {
         throw CryptException("Error opening Destination file!\n");
     }
     CEncipheredFile file;
-    WriteArchive(file, replace->TempPath(), entries);
+    replace->Attach(file);
+    WriteArchive(file, entries);
     replace->Commit();
 }
 
 void WriteArchiveFile(const std::string& path, const EntryMap& entries) {
     CFile file;
-    WriteArchive(file, path, entries);
+    CFileException error(CFileException::none, 0, path);
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &error)) {
+        throw error;
+    }
+    WriteArchive(file, entries);
 }
 
 void MergeArchiveFile(const std::string& path, EntryMap& entries) {

@@ -64,6 +64,12 @@ bool CFile::Open(const std::string& fileName, UINT openFlags, CFileException* er
     return true;
 }
 
+void CFile::Attach(int fd, std::string fileName) {
+    Abort();
+    fd_ = fd;
+    path_ = std::move(fileName);
+}
+
 UINT CFile::Read(void* buffer, UINT count) {
     auto* out = static_cast<char*>(buffer);
     UINT total = 0;

@@ -51,6 +51,10 @@ class CFile {
     CFile& operator=(const CFile&) = delete;
 
     virtual bool Open(const std::string& fileName, UINT openFlags, CFileException* error = nullptr);
+    // Takes over an open descriptor, as MFC's CFile(HANDLE) does: the object closes it.
+    // For a file that was opened safely elsewhere and must not be opened again by its
+    // name. fileName only names the file in exceptions. The object must not be open.
+    void Attach(int fd, std::string fileName);
     // Reads up to count bytes; returns how many were read (0 at the end).
     virtual UINT Read(void* buffer, UINT count);
     // Writes all count bytes or throws.

@@ -97,11 +97,9 @@ HRESULT CIDentity::DeleteIdentity(BSTR bsID) {
     if (!m_list.Lookup(name, fields) || fields == nullptr) {
         return S_OK;
     }
-    // The store is rewritten from the list: merge it first, so that identities saved
-    // since this list was loaded are not lost by the rewrite.
-    m_list.ReadFromFile("identity");
-    m_list.RemoveKey(name);
-    m_list.SaveToIdentityFile();
+    // The store is rewritten from the list: merged first, in one locked cycle, so that
+    // identities saved since this list was loaded (here or elsewhere) are not lost.
+    m_list.RemoveFromIdentityFile(name);
     return S_OK;
 }
 

@@ -98,6 +98,26 @@ TEST_F(SettingsTest, LengthLimitsOfTheRecord) {
     EXPECT_EQ(Record().size(), 260u) << "nothing written";
 }
 
+// The record ends at its first zero byte: the bytes after a NUL in a password were
+// copied into it in clear. Such a password is refused before anything is written.
+TEST_F(SettingsTest, APasswordWithANulIsRefused) {
+    SetString(kKey, "AppValue", "before");
+    SetDword(kKey, "SetChar", 0x2B);
+    for (const std::string& password :
+         {std::string("\0", 1), std::string("ab\0secret", 9), std::string("abc\0", 4)}) {
+        backend.ClearTranscript();
+        EXPECT_FALSE(SavePassword(password, true));
+        EXPECT_EQ(backend.MessageTexts(),
+                  std::vector<std::string>{
+                      "The password contains a NUL character! Please use a password without it."});
+        ASSERT_EQ(backend.transcript().size(), 1u);
+        EXPECT_EQ(backend.transcript()[0].caption, "Quenby");
+        EXPECT_EQ(backend.transcript()[0].flags, 0x30u);
+        EXPECT_EQ(Record(), std::string("before\0", 7)) << "nothing written";
+        EXPECT_EQ(SetChar(), 0x2Bu);
+    }
+}
+
 TEST_F(SettingsTest, EmptyPasswordIsSetAndAcceptsAnyEntry) {
     EXPECT_FALSE(IsPasswordSet());
     ASSERT_TRUE(SavePassword("", true));

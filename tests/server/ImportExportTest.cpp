@@ -176,16 +176,46 @@ TEST_F(ImportExportTest, ExportRefusesWhatWouldDestroyOrNotBeTheStore) {
 }
 
 TEST_F(ImportExportTest, ImportIntoAnInstallationWithoutStoreTakesTheFileUnchanged) {
-    // Not even a store archive: without a store, the file is taken as it is.
-    qbtest::WriteFile(Path("usb/QbIDStorage.cfg"), "bytes that are not deciphered");
+    qbtest::WriteStore(Path("usb/QbIDStorage.cfg"), {{"Home", true, {{"City", "Bern"}}}});
+    // Bytes after the last entry are no fault; they come along unchanged.
+    const std::string file = qbtest::ReadFile(Path("usb/QbIDStorage.cfg")) + "trailing";
+    qbtest::WriteFile(Path("usb/QbIDStorage.cfg"), file);
     ui_.QueueFileDialogAnswer(Path("usb/QbIDStorage.cfg"));
     EXPECT_EQ(Run(u"Import").hr, S_OK);
-    EXPECT_EQ(qbtest::ReadFile(IdentityStore()), "bytes that are not deciphered");
+    EXPECT_EQ(qbtest::ReadFile(IdentityStore()), file);
     EXPECT_EQ(ui_.MessageTexts(), Lines{kImported});
     EXPECT_EQ(Dialogs(), Lines{"FileDialog save \"QbIDStorage.cfg\" filter \"Database Files "
                                "(*.cfg)|*.CFG||\" flags 0x1800 shown"});
     EXPECT_EQ(Count(), 0) << "the list waits for its next load";
     EXPECT_EQ(DataFolderFiles(), Lines{"QbIDStorage.cfg"});
+    EXPECT_EQ(qbtest::Get(control_.get(), u"KeyValue").text, "Home");
+}
+
+// Without a store, a file that is no store used to become the store, and every later
+// load and import failed on it. It is read first now, and refused.
+TEST_F(ImportExportTest, ImportIntoAnInstallationWithoutStoreRefusesABrokenFile) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"not enciphered store bytes", "bytes that are not deciphered"},
+        {"empty", ""},
+        {"cut inside an entry", std::string("\x01\x00\x05", 3)},
+    };
+    for (const auto& c : cases) {
+        qbtest::WriteFile(Path("usb/QbIDStorage.cfg"), c.bytes);
+        ui_.ClearTranscript();
+        ui_.QueueFileDialogAnswer(Path("usb/QbIDStorage.cfg"));
+        const CallResult r = Run(u"Import");
+        EXPECT_EQ(r.hr, DISP_E_EXCEPTION) << c.what;
+        EXPECT_NE(r.error.find("Format error at byte"), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(Path("usb/QbIDStorage.cfg")), std::string::npos) << r.error;
+        EXPECT_EQ(ui_.MessageTexts(), Lines{}) << "no success is claimed: " << c.what;
+        EXPECT_EQ(DataFolderFiles(), Lines{}) << "no store is made: " << c.what;
+        EXPECT_EQ(qbtest::ReadFile(Path("usb/QbIDStorage.cfg")), c.bytes) << c.what;
+    }
+    // The control goes on working.
+    EXPECT_EQ(qbtest::Get(control_.get(), u"KeyValue").text, "");
 }
 
 TEST_F(ImportExportTest, ImportNeedsAFileAtThePathChosen) {

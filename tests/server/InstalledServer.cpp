@@ -5,6 +5,7 @@
 
 #include "EntryMap.h"
 #include "StoreFiles.h"
+#include "StoreLock.h"
 #include "text/CodePage.h"
 
 namespace qbtest {
@@ -84,18 +85,14 @@ void InstalledControlTest::TearDown() {
 }
 
 std::vector<std::string> InstalledServerTest::DataFolderFiles() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(Path("app/Data"))) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return storetest::FilesWithoutLocks(Path("app/Data"));
 }
 
 void WriteStore(const std::string& path, const std::vector<storetest::Entry>& entries) {
     EntryMap map;
     storetest::Fill(map, entries);
-    store::SaveStore(path, map);
+    store::StoreLock lock(path);
+    store::SaveStore(lock, map);
 }
 
 std::string DescribeStore(const std::string& path) {

@@ -44,7 +44,7 @@ class InstalledServerTest : public ServerTest {
     std::string DataFile(const std::string& name) const { return Path("app/Data/" + name); }
     std::string IdentityStore() const { return DataFile("QbIDStorage.cfg"); }
     std::string PasscardStore() const { return DataFile("QbPASStorage.cfg"); }
-    // The names in the data folder, sorted.
+    // The names in the data folder, sorted, without the stores' lock files.
     std::vector<std::string> DataFolderFiles() const;
 
     ui::ScriptedBackend ui_;

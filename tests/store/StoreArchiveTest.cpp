@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <gtest/gtest.h>
 
 #include "StoreArchive.h"
@@ -5,7 +7,24 @@
 #include "StoreFixture.h"
 #include "files/Archive.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#define QUENBY_ASAN_HEAP 1
+#endif
+#endif
+
 namespace {
+
+// Bytes of heap in use now.
+std::size_t HeapInUse() {
+#ifdef QUENBY_ASAN_HEAP
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
 
 using storetest::Entry;
 using storetest::Hex;
@@ -188,6 +207,27 @@ TEST_F(StoreArchiveTest, MalformedArchivesStopWithTheOffsetAndKeepWhatWasRead) {
         }
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, c.kept) << c.what;
+    }
+}
+
+// A count promises entries; only entries actually read may take memory. A file of 1 MB
+// that holds one long name and then ends used to make room for some 65000 entries
+// (about 4 MB), whatever it really held.
+TEST_F(StoreArchiveTest, AForgedEntryCountMakesNoRoomForEntriesThatAreNotThere) {
+    const std::string longName = "FF FF FF 00 00 10 00";  // a name of 1 MB follows
+    for (const char* count : {"FE FF", "FF FF FF FF FF FF"}) {
+        qbtest::WriteFile(Path("in.dat"), Hex(count) + Hex(longName) + std::string(1 << 20, 'n'));
+        EntryMap map;
+        const std::size_t before = HeapInUse();
+        try {
+            store::MergeArchiveFile(Path("in.dat"), map);
+            ADD_FAILURE() << "the file ends before the tag";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+        }
+        const std::size_t after = HeapInUse();
+        EXPECT_EQ(map.GetCount(), 0u);
+        EXPECT_LT(after > before ? after - before : 0, std::size_t{64 * 1024}) << count;
     }
 }
 

@@ -60,4 +60,62 @@ TEST_F(StoreCopyTest, AFailureSaysSoAndLeavesTheDestinationAsItWas) {
     }
 }
 
+// The destination as the user sees it stays what it was: a link stays a link (the file
+// it names gets the copy), and a read-only file is refused, not replaced.
+TEST_F(StoreCopyTest, ALinkStaysALinkAndAReadOnlyFileIsRefused) {
+    qbtest::WriteFile(Path("source"), "new");
+    const std::filesystem::perms readOnly =
+        std::filesystem::perms::owner_read | std::filesystem::perms::group_read;
+    const struct {
+        const char* what;
+        std::string target;  // the file the destination names, if any
+        bool isLink;
+        bool readOnly;
+        bool copied;
+    } cases[] = {
+        {"a file", "", false, false, true},
+        {"a link to a file", Path("real"), true, false, true},
+        {"a read-only file", "", false, true, false},
+        {"a link to a read-only file", Path("real"), true, true, false},
+        {"a link to nothing", Path("nothing/here"), true, false, false},
+    };
+    const std::string destination = Path("copy");
+    for (const auto& c : cases) {
+        std::filesystem::remove(destination);
+        std::filesystem::remove(Path("real"));
+        const std::string file = c.isLink ? c.target : destination;
+        if (c.target != Path("nothing/here")) {
+            qbtest::WriteFile(file, "old");
+            if (c.readOnly) {
+                std::filesystem::permissions(file, readOnly);
+            }
+        }
+        if (c.isLink) {
+            std::filesystem::create_symlink(c.target, destination);
+        }
+        ui_.ClearTranscript();
+        EXPECT_EQ(store::CopyStoreFile(Path("source"), destination), c.copied) << c.what;
+        EXPECT_EQ(std::filesystem::is_symlink(destination), c.isLink) << c.what;
+        if (c.copied) {
+            EXPECT_TRUE(ui_.transcript().empty()) << c.what;
+            EXPECT_EQ(qbtest::ReadFile(file), "new") << c.what;
+        } else {
+            EXPECT_EQ(ui_.Lines(), Lines{"MessageBox \"Quenby\" 0x0 \"Unable to write the file " +
+                                         destination + ". Nothing was copied.\" -> OK"})
+                << c.what;
+            EXPECT_EQ(std::filesystem::exists(file), c.target != Path("nothing/here")) << c.what;
+            if (std::filesystem::exists(file)) {
+                EXPECT_EQ(qbtest::ReadFile(file), "old") << c.what;
+                EXPECT_EQ(std::filesystem::status(file).permissions(), readOnly) << c.what;
+            }
+        }
+        if (std::filesystem::exists(file)) {
+            std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+        }
+    }
+    for (const std::string& name : storetest::FilesWithoutLocks(Path(""))) {
+        EXPECT_EQ(name.find(".new-"), std::string::npos) << "left beside a destination: " << name;
+    }
+}
+
 }  // namespace

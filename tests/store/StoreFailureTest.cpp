@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "Crypto.h"
 #include "QBIdentityList.h"
@@ -30,6 +31,16 @@ class StoreFailureTest : public storetest::StoreTest {
     void TearDown() override {
         files::SetWriteFaultHookForTesting({});
         StoreTest::TearDown();
+    }
+    // One more save, a little later than everything before it: file times have the
+    // resolution of the file system's clock, and a leftover counts as stale only when
+    // it is older than the save that finds it.
+    void SaveOnceMore() {
+        ::usleep(20000);
+        CQBIdentityList list;
+        list.AddValue("Once", "more");
+        list.WriteToFile("Once more", "identity");
+        EXPECT_TRUE(ui_.transcript().empty());
     }
     // A store big enough (about 170 KB) that its save takes several writes.
     std::vector<Entry> BigStore() {
@@ -136,6 +147,40 @@ TEST_F(StoreFailureTest, AProcessKilledWhileSavingLeavesTheOldStore) {
             EXPECT_EQ(st.st_mode & 0777, 0600u) << f;
         }
     }
+    // The next save clears away what the dead ones left.
+    SaveOnceMore();
+    EXPECT_EQ(DataFiles(), std::vector<std::string>{"QbIDStorage.cfg"});
+}
+
+// Saves killed with SIGKILL at random moments: each time the store is whole, and once
+// the next save is done, nothing of the dead saves is left.
+TEST_F(StoreFailureTest, SavesKilledAtRandomMomentsLeaveAWholeStoreAndNoLeftovers) {
+    PutStore("QbIDStorage.cfg", BigStore());
+    std::mt19937 random(20240611);  // fixed: the same moments on every run
+    std::uniform_int_distribution<int> microseconds(0, 30000);
+    int leftovers = 0;
+    for (int round = 0; round < 40; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) {
+                CQBIdentityList list;
+                list.AddValue("Round", std::to_string(i));
+                list.WriteToFile("Added " + std::to_string(i % 3), "identity");
+            }
+        }
+        ::usleep(static_cast<useconds_t>(microseconds(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        CQBIdentityList list;
+        list.ReadFromFile("identity");  // throws for a broken store
+        EXPECT_GE(list.GetCount(), 400u) << "round " << round;
+        leftovers += static_cast<int>(DataFiles().size()) - 1;
+    }
+    SaveOnceMore();
+    EXPECT_EQ(DataFiles(), std::vector<std::string>{"QbIDStorage.cfg"})
+        << leftovers << " leftovers were seen between the rounds";
 }
 
 TEST_F(StoreFailureTest, SavesThatCannotPlaceTheirFilesReport) {

@@ -107,13 +107,19 @@ void StoreTest::TearDown() {
     TempEnvironment::TearDown();
 }
 
-std::vector<std::string> StoreTest::DataFiles() const {
+std::vector<std::string> FilesWithoutLocks(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(root() / "install" / "Data")) {
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".lock") {
+            names.push_back(entry.path().filename().string());
+        }
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::string> StoreTest::DataFiles() const {
+    return FilesWithoutLocks(Path("install/Data"));
 }
 
 void StoreTest::PutStore(const std::string& file, const std::vector<Entry>& entries) {

@@ -34,6 +34,9 @@ void Fill(EntryMap& map, const std::vector<Entry>& entries);
 bool operator==(const Entry& a, const Entry& b);
 std::ostream& operator<<(std::ostream& os, const Entry& e);
 
+// The names of the files in folder, sorted, without lock files ("*.lock").
+std::vector<std::string> FilesWithoutLocks(const std::string& folder);
+
 // The archive bytes of entries, through CArchive over a real file.
 std::string WriteBytes(const EntryMap& entries, const std::string& path);
 
@@ -43,7 +46,8 @@ class StoreTest : public qbtest::TempEnvironment {
     void TearDown() override;
 
     std::string DataPath(const std::string& name) const { return Path("install/Data/" + name); }
-    // File names in the data folder, sorted.
+    // File names in the data folder, sorted, without the stores' lock files (they
+    // stay by design: StoreLockTest looks at them).
     std::vector<std::string> DataFiles() const;
     // Writes an enciphered store with these entries (identity or passcard store file).
     void PutStore(const std::string& file, const std::vector<Entry>& entries);

@@ -122,6 +122,9 @@ std::vector<FailureRow> FailureRows() {
     const std::string tooLongMessage =
         Box("The password is too long! Please use a password of at most 258 characters.");
     const std::string mismatch = Box("The re-type password does not match the original password!");
+    const std::string withNul("new\0secret", 10);
+    const std::string nulMessage =
+        Box("The password contains a NUL character! Please use a password without it.");
     return {
         {"WrongPassword",
          eENTER,
@@ -199,6 +202,19 @@ std::vector<FailureRow> FailureRows() {
          {{206, kStored}, {1006, tooLong}, {205, tooLong}},
          {"Focus 206"},
          {tooLongMessage, SelectAndFocus(1006)}},
+        // The record ends at the first zero byte: the rest would be stored in clear.
+        {"NulOnSet",
+         eSET,
+         false,
+         {{1006, withNul}, {205, withNul}},
+         {"Focus 1006"},
+         {nulMessage, SelectAndFocus(1006)}},
+        {"NulOnChange",
+         eCHANGE,
+         false,
+         {{206, kStored}, {1006, withNul}, {205, withNul}},
+         {"Focus 206"},
+         {nulMessage, SelectAndFocus(1006)}},
     };
 }
 

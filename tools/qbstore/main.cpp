@@ -26,6 +26,7 @@
 #include "StoreArchive.h"
 #include "StoreFiles.h"
 #include "StoreJson.h"
+#include "StoreLock.h"
 #include "files/Archive.h"
 #include "files/File.h"
 
@@ -70,11 +71,14 @@ ReadResult ReadStore(const std::string& path, bool plain, EntryMap& entries) {
 
 void WriteStore(const EntryMap& entries, bool plain, const std::string& out) {
     if (!plain) {
-        store::SaveStore(out, entries);
+        store::StoreLock lock(out);
+        store::SaveStore(lock, entries);
         return;
     }
     SafeReplace replace(out);
-    store::WriteArchiveFile(replace.TempPath(), entries);
+    CFile file;
+    replace.Attach(file);
+    store::WriteArchive(file, entries);
     replace.Commit();
 }
 
