@@ -1,12 +1,14 @@
 // The program itself, build/bin/Quenby, offscreen in a temporary install folder and
 // hive: its full trace log, its pages, a second copy that only restores the first,
-// the reload message from qbsend, the close request from another process, and a
-// crashed copy that leaves nothing that stops the next start.
+// the reload message from qbsend, the close request from another process, any
+// message with any values from another process, and a crashed copy that leaves
+// nothing that stops the next start.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "ChildProcess.h"
@@ -90,6 +92,39 @@ TEST_F(ProgramProcessTest, RunsReloadsRestoresAndClosesOnRequest) {
     ExpectPages(false);
     EXPECT_FALSE(qbtest::MutexHeld());
     EXPECT_EQ(FindWindowA(nullptr, kCaption), nullptr);
+}
+
+TEST_F(ProgramProcessTest, AnyMessageWithAnyValuesFromAnotherProcessLeavesTheProgramRunning) {
+    auto program = StartProgram();
+    const Lines upToWindow = qbtest::TraceUpToMainWindow({});
+    EXPECT_EQ(TraceOf(upToWindow.size()), upToWindow);
+    const HWND window = WaitForWindow();
+    ASSERT_NE(window, nullptr);
+
+    // Every message number but the close request, each with random values (a made-up
+    // address among them, as a stranger would send): each is answered, with 0.
+    const auto seed =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::mt19937_64 random(seed);
+    for (UINT message = 0; message <= 0x0600; ++message) {
+        if (message == WM_CLOSE) {
+            continue;
+        }
+        const WPARAM wParam = random();
+        const auto lParam = static_cast<LPARAM>(random());
+        DWORD_PTR result = 1;
+        ASSERT_NE(SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, 5000, &result),
+                  0)
+            << "message " << message << " " << wParam << " " << lParam << " (seed " << seed << ")";
+        EXPECT_EQ(result, 0u) << "message " << message;
+    }
+    ASSERT_TRUE(IsWindow(window));
+    ExpectPages(true);
+
+    EXPECT_EQ(SendMessageA(window, WM_CLOSE, 0, 0), 0);
+    EXPECT_EQ(program->Wait(), 0);
+    EXPECT_EQ(TakeTrace(), Lines{"After dlg.DoModal()"});
+    ExpectPages(false);
 }
 
 TEST_F(ProgramProcessTest, ACrashedCopyLeavesNothingThatStopsTheNextStart) {
