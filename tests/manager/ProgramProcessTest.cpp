@@ -8,11 +8,14 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "ChildProcess.h"
 #include "ManagerFixture.h"
+#include "registry/Registry.h"
 #include "system/Window.h"
 
 namespace {
@@ -125,6 +128,26 @@ TEST_F(ProgramProcessTest, AnyMessageWithAnyValuesFromAnotherProcessLeavesThePro
     EXPECT_EQ(program->Wait(), 0);
     EXPECT_EQ(TakeTrace(), Lines{"After dlg.DoModal()"});
     ExpectPages(false);
+}
+
+TEST_F(ProgramProcessTest, AHiveOtherUsersCanChangeIsNamedAndNothingStarts) {
+    const std::string shared = Path("shared");
+    std::filesystem::create_directories(shared);
+    ::chmod(shared.c_str(), 0777);
+    ::setenv("QUENBY_REGISTRY", (shared + "/registry.db").c_str(), 1);
+    registry::ResetHive();
+    qbtest::ChildProcess program("/bin/sh", {"-c", "exec '" + qbtest::Tool("Quenby") + "' 2>&1"});
+    const std::string expected = "Quenby: The registry hive " + shared +
+                                 "/registry.db is not used: its folder " + shared +
+                                 " can be changed by other users.";
+    std::optional<std::string> line;
+    while ((line = program.ReadLine()) && *line != expected) {
+    }
+    EXPECT_EQ(line, expected);
+    EXPECT_FALSE(std::filesystem::exists(shared + "/registry.db"));
+    EXPECT_EQ(TakeTrace(), Lines{}) << "the start-up sequence never ran";
+    ExpectPages(false);
+    program.Kill();  // it waits on the message box
 }
 
 TEST_F(ProgramProcessTest, ACrashedCopyLeavesNothingThatStopsTheNextStart) {
