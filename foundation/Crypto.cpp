@@ -1,6 +1,7 @@
 #include "Crypto.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -41,7 +42,7 @@ bool SameFile(const CFile& source, const std::string& destination) {
 // AVX2 and for plain x86-64 (SSE2), and the loader picks the one the processor runs;
 // the key stream never aliases the caller's buffer.
 __attribute__((target_clones("avx2", "default"))) void XorKeyStream(unsigned char* __restrict out,
-                                                                   std::size_t n) {
+                                                                    std::size_t n) {
     using Vec = unsigned char __attribute__((vector_size(32)));
     const unsigned char* __restrict key = kStream.bytes.data();
     std::size_t i = 0;
@@ -70,7 +71,8 @@ void CCrypto::ConvertBuffer(unsigned char* buffer, short length) {
     XorKeyStream(buffer, static_cast<std::size_t>(length));
 }
 
-void CCrypto::ConvertFile(const std::string& source, const std::string& destination) {
+void CCrypto::ConvertFile(const std::string& source, const std::string& destination,
+                          Destination how) {
     if (source.find("vssver.scc") != std::string::npos) {
         return;
     }
@@ -78,13 +80,17 @@ void CCrypto::ConvertFile(const std::string& source, const std::string& destinat
     if (!in.Open(source, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) {
         throw CryptException("Error opening Source file!\n");
     }
+    UINT outFlags = CFile::modeWrite | CFile::shareDenyNone | CFile::modeCreate | CFile::typeBinary;
+    if (how == Destination::Fresh) {
+        ::unlink(destination.c_str());  // the name only: a link goes, not what it names
+        outFlags |= CFile::modeCreateNew;
+    }
     // Converting a file onto itself would truncate it before it is read.
     if (SameFile(in, destination)) {
         throw CryptException("Error opening Destination file!\n");
     }
     CFile out;
-    if (!out.Open(destination, CFile::modeWrite | CFile::shareDenyNone | CFile::modeCreate |
-                                   CFile::typeBinary)) {
+    if (!out.Open(destination, outFlags)) {
         throw CryptException("Error opening Destination file!\n");
     }
     {

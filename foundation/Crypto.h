@@ -14,13 +14,13 @@
 // Thrown by ConvertFile when a file cannot be opened. Holds one message string;
 // deliberately not derived from anything (callers catch it by type).
 class CryptException {
-public:
+  public:
     explicit CryptException(std::string message) : m_strMessage(std::move(message)) {}
     std::string m_strMessage;
 };
 
 class CCrypto {
-public:
+  public:
     static constexpr char kKey[] = "QWNVKZMPRTLXHBDGCYFJQWNVKZMPRTLXHBDGCYFJQWNVKZMPRTLXHB";
     static constexpr int kKeyLength = 54;
     static constexpr int kBlockSize = 512;
@@ -32,12 +32,22 @@ public:
     // buffer or a length of zero or less.
     void ConvertBuffer(unsigned char* buffer, short length);
 
+    // What ConvertFile does with the destination's name.
+    enum class Destination {
+        Overwrite,  // creates the file or truncates the one it names
+        Fresh,      // removes whatever has the name (a stale file, a symbolic link) and
+                    // makes a new file there, never through a link: a link planted in
+                    // its place cannot send the bytes elsewhere
+    };
+
     // Converts the whole source file into the destination (created or truncated,
-    // mode 0600 when new). A source path containing "vssver.scc" is skipped silently.
+    // mode 0600 when new; see Destination). A source path containing "vssver.scc" is
+    // skipped silently.
     // Throws CryptException "Error opening Source file!\n" when the source cannot be
     // opened (the destination is not touched) and "Error opening Destination file!\n"
     // when the destination cannot be opened or is the source itself (the file is left
     // untouched). Read and write errors pass through as CFileException. The files
     // stream through one fixed buffer: memory does not grow with the file.
-    void ConvertFile(const std::string& source, const std::string& destination);
+    void ConvertFile(const std::string& source, const std::string& destination,
+                     Destination how = Destination::Overwrite);
 };

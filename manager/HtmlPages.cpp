@@ -6,8 +6,6 @@
 //    2   tp.tfl      top.htm
 //    3   dn.tfl      down.htm
 //    4   fs.tfl      frameset.htm   (the page the main window loads)
-#include <sys/stat.h>
-
 #include <array>
 #include <string>
 
@@ -33,16 +31,6 @@ constexpr std::array<Page, 4> kPages{{
 // The fixed piece between the install folder and a page's name.
 constexpr const char* kPageFolder = "/Resources/";
 
-// A page left by an earlier run may have been made with looser rights; it is made
-// private before the deciphered text goes into it (a new one is made 0600).
-void KeepPrivate(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        (info.st_mode & 07777) != (S_IRUSR | S_IWUSR)) {
-        ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
-    }
-}
-
 }  // namespace
 
 void CQuenbyApp::DeCryptHTMLPages() {
@@ -54,8 +42,10 @@ void CQuenbyApp::DeCryptHTMLPages() {
         const std::string source = folder + kPageFolder + page.source;
         const std::string target = folder + kPageFolder + page.target;
         OutputDebugStringA("Before \tcrypto.ConvertFile");
-        KeepPrivate(target);
-        crypto.ConvertFile(source, target);
+        // Always a new private file: a page left by an aborted run (perhaps with looser
+        // rights) goes first, and a link planted under the page's name is removed, not
+        // followed to overwrite what it names.
+        crypto.ConvertFile(source, target, CCrypto::Destination::Fresh);
         OutputDebugStringA("After \tcrypto.ConvertFile");
     }
 }

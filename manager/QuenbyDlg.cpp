@@ -52,10 +52,12 @@ void CQuenbyDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CQuenbyDlg::OnInitDialog() {
     if (CWindowSite* site = CurrentWindowSite()) {
-        m_hWnd = site->AttachWindow(*this, kCaption,
-                                    [this](HWND, UINT message, WPARAM wParam, LPARAM lParam) {
-                                        return WindowProc(message, wParam, lParam);
-                                    });
+        m_hWnd = site->AttachWindow(
+            *this, kCaption,
+            [this](HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+                return WindowProc(message, wParam, lParam);
+            },
+            &CQuenbyDlg::IsClientMessage);
     }
     CDialog::OnInitDialog();
     if (CBrowserControl* control = m_browser.GetControl()) {
@@ -102,6 +104,30 @@ LRESULT CQuenbyDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return OnReloadPages(wParam, lParam);
         default:
             return Default(message, wParam, lParam);
+    }
+}
+
+bool CQuenbyDlg::IsClientMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
+    switch (message) {
+        case WM_CLOSE:
+        case WM_RELOADPAGES:
+            return true;  // their parameters are ignored
+        case WM_SYSCOMMAND:
+            if (wParam > 0xFFFF) {
+                return false;  // not a command number
+            }
+            switch (wParam & 0xFFF0) {
+                case IDM_ABOUTBOX:
+                case SC_RESTORE:
+                case SC_MINIMIZE:
+                case SC_MOVE:
+                case SC_CLOSE:
+                    return true;
+                default:
+                    return false;
+            }
+        default:
+            return false;
     }
 }
 

@@ -13,7 +13,11 @@
 //
 // The window is found by other processes by its caption while the dialog runs; a
 // second copy of the program sends it WM_SYSCOMMAND SC_RESTORE, which the default
-// processing handles.
+// processing handles. Another process may send or post only what a client of the
+// window sends (IsClientMessage); everything else from outside is answered with 0
+// and never handled, so no value from a stranger is ever taken for a pointer (the
+// icon of WM_SETICON, a device context) and no address (the icon of
+// WM_QUERYDRAGICON) is ever handed out.
 //
 // Lifetime: constructed, run with DoModal once and destroyed by the start-up
 // sequence. Thread: the UI thread; messages from other processes arrive on it.
@@ -36,8 +40,15 @@ class CQuenbyDlg : public CDialog {
     // Runs the dialog; the window can no longer be found once this returns.
     int DoModal() override;
 
-    // The window procedure: every message sent or posted to the window.
+    // The window procedure: every message sent or posted to the window from this
+    // process, and the client messages of other processes.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // What another process may send or post to the window: the close request
+    // (WM_CLOSE), WM_RELOADPAGES, and WM_SYSCOMMAND with a command number (wParam below
+    // 0x10000) of About (0x0010 to 0x001F), restore, minimise, move or close. None of
+    // them takes a parameter for an address.
+    static bool IsClientMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND GetSafeHwnd() const { return m_hWnd; }
     BOOL IsClosing() const { return m_bClosing; }

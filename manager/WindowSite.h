@@ -53,8 +53,11 @@ class CWindowSite {
     virtual CBrowserControl* BrowserOf(CDialog& dialog, int id) = 0;
 
     // Makes the running dialog a top-level window found by `caption`; messages go to
-    // proc. Null when that fails (then nobody else can reach the window).
-    virtual HWND AttachWindow(CDialog& dialog, const std::string& caption, WindowProc proc) = 0;
+    // proc, those of other processes only when acceptForeign lets them through (see
+    // CreateTopLevelWindow). Null when that fails (then nobody else can reach the
+    // window).
+    virtual HWND AttachWindow(CDialog& dialog, const std::string& caption, WindowProc proc,
+                              ForeignMessageFilter acceptForeign) = 0;
     // Ends the registration; the dialog's window handle is invalid afterwards.
     virtual void DetachWindow(HWND window) = 0;
     virtual LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;

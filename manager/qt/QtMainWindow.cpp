@@ -12,11 +12,11 @@
 #include "ui/qt/QtText.h"
 
 QtMainWindow::QtMainWindow(QWidget* widget, const std::string& caption, WindowProc proc,
-                           WindowAbilities abilities)
+                           ForeignMessageFilter acceptForeign, WindowAbilities abilities)
     : QObject(widget),
       proc_(proc),
       widget_(widget),
-      window_(new sysqt::WidgetWindow(widget, caption, std::move(proc))),
+      window_(new sysqt::WidgetWindow(widget, caption, std::move(proc), std::move(acceptForeign))),
       menu_(StandardSystemMenu()),
       abilities_(abilities) {
     widget->installEventFilter(this);

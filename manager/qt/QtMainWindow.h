@@ -29,7 +29,7 @@ class QtMainWindow : public QObject {
 
   public:
     QtMainWindow(QWidget* widget, const std::string& caption, WindowProc proc,
-                 WindowAbilities abilities);
+                 ForeignMessageFilter acceptForeign, WindowAbilities abilities);
     ~QtMainWindow() override;
 
     HWND Handle() const { return window_->Handle(); }

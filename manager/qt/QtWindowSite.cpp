@@ -53,7 +53,8 @@ CBrowserControl* QtWindowSite::BrowserOf(CDialog& dialog, int id) {
     return control;
 }
 
-HWND QtWindowSite::AttachWindow(CDialog& dialog, const std::string& caption, WindowProc proc) {
+HWND QtWindowSite::AttachWindow(CDialog& dialog, const std::string& caption, WindowProc proc,
+                                ForeignMessageFilter acceptForeign) {
     const ui::DialogTemplate* dialogTemplate =
         ui::FindDialogTemplate(static_cast<int>(dialog.GetTemplateId()));
     QWidget* widget = dialogTemplate != nullptr ? DialogWidget(dialog, *dialogTemplate) : nullptr;
@@ -66,7 +67,8 @@ HWND QtWindowSite::AttachWindow(CDialog& dialog, const std::string& caption, Win
     }
     WindowAbilities abilities;
     abilities.minimizeBox = (dialogTemplate->style & WS_MINIMIZEBOX) != 0;
-    auto* window = new QtMainWindow(widget, caption, std::move(proc), abilities);
+    auto* window =
+        new QtMainWindow(widget, caption, std::move(proc), std::move(acceptForeign), abilities);
     if (window->Handle() == nullptr) {
         delete window;
         return nullptr;

@@ -34,7 +34,8 @@ class QtWindowSite : public CWindowSite {
     void EnableControlContainer() override;
     CBrowserControl* BrowserOf(CDialog& dialog, int id) override;
 
-    HWND AttachWindow(CDialog& dialog, const std::string& caption, WindowProc proc) override;
+    HWND AttachWindow(CDialog& dialog, const std::string& caption, WindowProc proc,
+                      ForeignMessageFilter acceptForeign) override;
     void DetachWindow(HWND window) override;
     LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -1,6 +1,8 @@
 // The program Quenby: the Qt application, the Qt UI backend, the browser control's
 // process set-up and the window site around CQuenbyApp, the one application object.
 #include <QApplication>
+#include <iostream>
+#include <string>
 
 #include "EndOnSignals.h"
 #include "ProgramHtml.h"
@@ -9,6 +11,8 @@
 #include "QuenbyApp.h"
 #include "browser/BrowserProcess.h"
 #include "browser/ResourceSchemeHandler.h"
+#include "registry/Registry.h"
+#include "ui/MessageBox.h"
 #include "ui/ModuleState.h"
 #include "ui/qt/QtBackend.h"
 
@@ -28,6 +32,15 @@ int main(int argc, char* argv[]) {
     ui::ScopedBackend backendScope(backend);
     QtWindowSite site(backend);
     ScopedWindowSite siteScope(site);
+
+    // The hive decides which pages get the server's objects and which library is
+    // loaded: on a hive that is not the user's own (or not usable at all) the program
+    // says so and does not start.
+    if (const std::string problem = registry::HiveProblem(); !problem.empty()) {
+        std::cerr << "Quenby: " << problem << std::endl;
+        MessageBoxA(nullptr, problem.c_str(), "Quenby", MB_ICONWARNING);
+        return 1;
+    }
 
     const int exitCode = AfxWinMain(theApp);
     browser::SetResourceProvider({});

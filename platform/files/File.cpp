@@ -32,6 +32,9 @@ bool CFile::Open(const std::string& fileName, UINT openFlags, CFileException* er
     flags |= access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY;
     if ((openFlags & modeCreate) != 0) {
         flags |= O_CREAT;
+        if ((openFlags & modeCreateNew) != 0) {
+            flags |= O_EXCL | O_NOFOLLOW;
+        }
     }
     // Truncation waits until we know the file may be written (see below).
     const int fd = ::open(fileName.c_str(), flags, 0600);

@@ -4,7 +4,10 @@
 // shareCompat 0, shareExclusive 0x10, shareDenyWrite 0x20, shareDenyRead 0x30,
 // shareDenyNone 0x40 (sharing flags are accepted; Linux has no mandatory sharing);
 // modeCreate 0x1000 (create, truncating unless modeNoTruncate 0x2000);
-// typeText 0x4000 and typeBinary 0x8000 (no text translation is ever done).
+// typeText 0x4000 and typeBinary 0x8000 (no text translation is ever done);
+// modeCreateNew 0x100000, our own: with modeCreate, the file must not exist yet in any
+// form (a file, a symbolic link, a dangling one); it is made new and a link in its
+// place is never followed.
 //
 // Files we create get mode 0600: they may hold a user's data. A file without its
 // owner's write bit is read-only: opening it for writing fails with accessDenied
@@ -42,6 +45,7 @@ class CFile {
         modeNoTruncate = 0x2000,
         typeText = 0x4000,
         typeBinary = 0x8000,
+        modeCreateNew = 0x100000,
     };
     enum SeekPosition { begin = 0, current = 1, end = 2 };
 

@@ -1,16 +1,19 @@
 #include "registry/Hive.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <thread>
+#include <vector>
 
+#include "registry/Registry.h"
+#include "system/OwnFiles.h"
 #include "text/CaseCompare.h"
 
 namespace registry {
@@ -18,19 +21,67 @@ namespace {
 
 constexpr const char* kFormat = "quenby-hive-1";
 
-std::string DefaultHivePath() {
-    if (const char* env = std::getenv("QUENBY_REGISTRY"); env != nullptr && *env != '\0') {
-        return env;
+// An absolute path from the environment, or "" (unset, empty or relative: the base
+// folder specification ignores relative ones).
+std::string AbsoluteFromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
+}
+
+// The user's home folder: $HOME, else the one the user database names. Never a
+// shared folder: "" when neither gives one.
+std::string HomeFolder() {
+    if (std::string home = AbsoluteFromEnvironment("HOME"); !home.empty()) {
+        return home;
     }
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        base = std::string(home) + "/.local/share";
-    } else {
-        base = "/tmp";
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+        return found->pw_dir;
     }
-    return base + "/quenby/registry.db";
+    return {};
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why the hive at path may not be trusted, "" when it may: whoever else owns or can
+// write its folder or the file decides which pages get the server's objects and which
+// library the program loads. A hive reached through a symbolic link is judged where it
+// really lies as well.
+std::string TrustProblem(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    if (const std::string why = sys::WhyNotOwn(folder); !why.empty()) {
+        return "its folder " + folder + " " + why;
+    }
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0) {
+        return {};  // not made yet: it will be ours
+    }
+    if (S_ISLNK(link.st_mode)) {
+        char* real = ::realpath(path.c_str(), nullptr);
+        const std::string target = real != nullptr ? real : "";
+        std::free(real);
+        if (target.empty()) {
+            return "it is a symbolic link that leads nowhere";
+        }
+        const std::string realFolder = FolderOf(target);
+        if (const std::string why = sys::WhyNotOwn(realFolder); !why.empty()) {
+            return "the folder " + realFolder + " it links to " + why;
+        }
+    }
+    if (const std::string why = sys::WhyNotOwn(path); !why.empty()) {
+        return "it " + why;
+    }
+    return {};
 }
 
 // Another process holds the hive: wait and try again. The wait grows to 20 ms per
@@ -43,13 +94,30 @@ int BusyHandler(void*, int attempt) {
 
 }  // namespace
 
+std::string HiveLocation() {
+    if (const char* env = std::getenv("QUENBY_REGISTRY"); env != nullptr && *env != '\0') {
+        return env;
+    }
+    std::string base = AbsoluteFromEnvironment("XDG_DATA_HOME");
+    if (base.empty()) {
+        const std::string home = HomeFolder();
+        if (home.empty()) {
+            return {};
+        }
+        base = home + "/.local/share";
+    }
+    return base + "/quenby/registry.db";
+}
+
 Statement::Statement(sqlite3* db, const char* sql) {
     if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
         stmt_ = nullptr;
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
 
 Statement& Statement::Bind(int index, std::int64_t value) {
     if (stmt_ != nullptr) {
@@ -68,9 +136,13 @@ Statement& Statement::Bind(int index, std::string_view blob) {
     return *this;
 }
 
-int Statement::Step() { return stmt_ != nullptr ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+int Statement::Step() {
+    return stmt_ != nullptr ? sqlite3_step(stmt_) : SQLITE_ERROR;
+}
 
-std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+std::int64_t Statement::Int(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
 
 std::string Statement::Blob(int column) const {
     const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
@@ -91,17 +163,27 @@ bool Hive::EnsureOpen() {
     if (db_ != nullptr) {
         return true;
     }
-    path_ = DefaultHivePath();
+    path_ = HiveLocation();
     problem_.clear();
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
+    if (path_.empty()) {
+        problem_ =
+            "The registry hive has no place: neither HOME nor the user database names a home "
+            "folder, and neither QUENBY_REGISTRY nor XDG_DATA_HOME is set.";
+        return false;
+    }
+    sys::MakePrivateFolders(FolderOf(path_));
+    if (const std::string why = TrustProblem(path_); !why.empty()) {
+        problem_ = "The registry hive " + path_ + " is not used: " + why + ".";
+        return false;
+    }
 
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0) {
         // Create it ourselves so that it is private to the user from the start.
         const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) {
-            problem_ = "The registry hive " + path_ + " cannot be created: " + std::strerror(errno) + ".";
+            problem_ =
+                "The registry hive " + path_ + " cannot be created: " + std::strerror(errno) + ".";
             return false;
         }
         if (fd >= 0) {
@@ -116,8 +198,8 @@ bool Hive::EnsureOpen() {
     // A hive without its owner's write bit is read-only, even for root, as a
     // read-only file is on Windows.
     writable_ = (st.st_mode & S_IWUSR) != 0 && ::access(path_.c_str(), W_OK) == 0;
-    const int flags = (writable_ ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
-                      SQLITE_OPEN_FULLMUTEX;
+    const int flags =
+        (writable_ ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         problem_ = "The registry hive " + path_ + " cannot be opened: " +
                    (db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory") + ".";
@@ -253,7 +335,9 @@ bool Hive::KeyExists(std::int64_t id) {
     return q.Step() == SQLITE_ROW;
 }
 
-std::int64_t Hive::ClassesRootId() { return classesRoot_; }
+std::int64_t Hive::ClassesRootId() {
+    return classesRoot_;
+}
 
 std::vector<std::string_view> SplitKeyPath(std::string_view path) {
     std::vector<std::string_view> pieces;

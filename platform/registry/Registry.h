@@ -1,7 +1,11 @@
 // The registry: Reg*-style calls over one hive file (SQLite).
 //
 // Hive file: $QUENBY_REGISTRY if set, else ${XDG_DATA_HOME:-$HOME/.local/share}/quenby/registry.db,
-// created with mode 0600 on first use. Roots are HKEY_LOCAL_MACHINE and
+// created with mode 0600 on first use (its missing folders 0700). Without HOME the home
+// folder is the one the user database names; there is no fallback to a shared folder.
+// Whoever controls the hive decides which pages get the server's objects and which
+// library the program loads, so a hive whose folder or file belongs to another user or
+// can be written by other users is not used (HiveProblem() says which and why). Roots are HKEY_LOCAL_MACHINE and
 // HKEY_CLASSES_ROOT (an alias of HKLM\SOFTWARE\Classes). Key and value names compare
 // ignoring case by character; value data keeps exactly the bytes and size written.
 //
@@ -84,12 +88,16 @@ namespace registry {
 
 // The hive file this process uses now.
 std::string HivePath();
+// Where the environment puts the hive, without opening or creating anything; "" when
+// it names no place of the user's own.
+std::string HiveLocation();
 // Closes the connection so that the next call opens the hive named by the
 // environment again (tests point QUENBY_REGISTRY at a fresh file per test). Open
 // handles become invalid.
 void ResetHive();
 // Empty when the hive opens and reads fine; otherwise a sentence saying what is wrong
-// with it (unreadable, not a hive, corrupt), for tools to show.
+// with it (no place for it, not the user's own, unreadable, not a hive, corrupt), for
+// tools and the program to show.
 std::string HiveProblem();
 
 }  // namespace registry

@@ -7,21 +7,15 @@
 #include <cstdlib>
 
 #include "system/LastError.h"
+#include "system/OwnFiles.h"
 
 namespace sys {
 namespace {
 
 // Creates path (and its missing parents) with mode 0700 unless it exists.
 bool MakeFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) {
+    if (MakePrivateFolders(path)) {
         return true;
-    }
-    if (errno == ENOENT) {
-        const std::size_t slash = path.find_last_of('/');
-        if (slash != std::string::npos && slash > 0 && MakeFolder(path.substr(0, slash)) &&
-            (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST)) {
-            return true;
-        }
     }
     SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
     return false;

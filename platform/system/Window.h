@@ -18,6 +18,11 @@
 // procedure directly, as Windows does. Parameters travel as numbers: pointers mean
 // nothing in another process.
 //
+// Other processes reach a window only with what its owner lets through: every message
+// sent or posted from another process passes the window's filter first (see
+// CreateTopLevelWindow); a message the filter refuses is answered with 0 and never
+// reaches the procedure. Messages from this process (any thread) always reach it.
+//
 // Handles: an HWND names a process and a window in it. It stays valid until
 // DestroyWindow or the end of that process; afterwards calls with it fail with
 // ERROR_INVALID_WINDOW_HANDLE.
@@ -37,6 +42,10 @@
 #include "system/Messages.h"
 
 using WindowProc = std::function<LRESULT(HWND window, UINT message, WPARAM wParam, LPARAM lParam)>;
+// Whether a message from another process may reach the window procedure. It runs on
+// the window's thread, for sent and posted messages alike, and must only look at the
+// values (they are numbers from a stranger, never pointers into this process).
+using ForeignMessageFilter = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)>;
 using DWORD_PTR = std::uintptr_t;
 
 // ---- finding windows and sending them messages ----
@@ -76,9 +85,12 @@ int GetWindowTextA(HWND window, char* text, int size);
 // ---- the window side ----
 
 // Registers a top-level window with a caption. proc receives every message sent or
-// posted to it; raise (may be empty) runs for SetForegroundWindow. Null on failure
+// posted to it from this process, and those from other processes that acceptForeign
+// lets through (empty: none; they are answered with 0). raise (may be empty) runs for
+// SetForegroundWindow, from any process: it carries no values. Null on failure
 // (runtime folder unusable: see RuntimeFolder).
-HWND CreateTopLevelWindow(const char* caption, WindowProc proc, std::function<void()> raise = {});
+HWND CreateTopLevelWindow(const char* caption, WindowProc proc, std::function<void()> raise = {},
+                          ForeignMessageFilter acceptForeign = {});
 
 // Unregisters one of this process's windows; pending senders get a failure. FALSE with
 // ERROR_INVALID_WINDOW_HANDLE for anything else.

@@ -31,18 +31,27 @@ struct Listening {
 };
 
 // A request read and waiting for its turn. conn is open for sends (the reply goes
-// there) and empty for requests queued from this process.
+// there) and empty for requests queued from this process. foreign: the request came
+// from another process, so the window's filter decides whether it runs.
 struct ReadyMessage {
     Fd conn;
     DWORD window = 0;
     Request request;
+    bool foreign = false;
+};
+
+// An accepted connection whose request has not arrived yet.
+struct Unread {
+    Fd conn;
+    DWORD window = 0;
+    bool foreign = false;
 };
 
 struct Host {
     std::mutex mutex;
     std::map<DWORD, std::shared_ptr<LocalWindow>> windows;
     std::map<DWORD, Listening> listeners;
-    std::map<int, std::pair<Fd, DWORD>> unread;  // accepted connections, request not read
+    std::map<int, Unread> unread;  // by descriptor
     std::deque<ReadyMessage> ready;
     DWORD nextId = 1;
     Fd epoll;
@@ -102,23 +111,31 @@ struct Host {
         return DecodeRequest(buffer, static_cast<std::size_t>(n));
     }
 
-    static bool PeerIsUs(int conn) {
+    // Who is at the other end of a connection: nobody we serve (another user, or
+    // unknown), another process of ours, or this process.
+    enum class Peer { Stranger, OtherProcess, ThisProcess };
+    static Peer PeerOf(int conn) {
         ucred cred{};
         socklen_t length = sizeof(cred);
-        return ::getsockopt(conn, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 &&
-               cred.uid == ::geteuid();
+        if (::getsockopt(conn, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 ||
+            cred.uid != ::geteuid()) {
+            return Peer::Stranger;
+        }
+        return cred.pid == ::getpid() ? Peer::ThisProcess : Peer::OtherProcess;
     }
 
     void TakeConnection(Fd conn, DWORD window) {
-        if (!PeerIsUs(conn.get())) {
+        const Peer peer = PeerOf(conn.get());
+        if (peer == Peer::Stranger) {
             return;
         }
+        const bool foreign = peer == Peer::OtherProcess;
         if (auto request = ReadRequest(conn.get())) {
-            Push({std::move(conn), window, *request});
+            Push({std::move(conn), window, *request, foreign});
         } else if (errno == EAGAIN) {
             const int fd = conn.get();
             Watch(fd, Source::Connection, static_cast<std::uint64_t>(fd));
-            unread.emplace(fd, std::make_pair(std::move(conn), window));
+            unread.emplace(fd, Unread{std::move(conn), window, foreign});
         }
     }
 
@@ -148,10 +165,10 @@ struct Host {
                     continue;
                 }
                 Unwatch(it->first);
-                auto [conn, window] = std::move(it->second);
+                Unread waiting = std::move(it->second);
                 unread.erase(it);
-                if (auto request = ReadRequest(conn.get())) {
-                    Push({std::move(conn), window, *request});
+                if (auto request = ReadRequest(waiting.conn.get())) {
+                    Push({std::move(waiting.conn), waiting.window, *request, waiting.foreign});
                 }
             }
         }
@@ -187,6 +204,14 @@ void SendReply(int conn, ReplyKind kind, LRESULT result) {
         ::send(conn, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
+// Whether the window procedure may see a message: always from this process, from
+// another one only when the window's filter lets it through.
+bool MayRun(const LocalWindow& window, const ReadyMessage& message) {
+    const Request& r = message.request;
+    return !message.foreign ||
+           (window.acceptForeign && window.acceptForeign(r.message, r.wParam, r.lParam));
+}
+
 void Run(ReadyMessage& message) {
     const auto window = FindLocalWindow(message.window);
     if (!window || message.request.window != message.window) {
@@ -196,13 +221,17 @@ void Run(ReadyMessage& message) {
     switch (r.kind) {
         case RequestKind::Send: {
             SendReply(message.conn.get(), ReplyKind::Accepted, 0);
-            const LRESULT result = window->proc(window->handle, r.message, r.wParam, r.lParam);
+            const LRESULT result = MayRun(*window, message)
+                                       ? window->proc(window->handle, r.message, r.wParam, r.lParam)
+                                       : 0;
             SendReply(message.conn.get(), ReplyKind::Result, result);
             break;
         }
         case RequestKind::Post:
             message.conn.Reset();
-            window->proc(window->handle, r.message, r.wParam, r.lParam);
+            if (MayRun(*window, message)) {
+                window->proc(window->handle, r.message, r.wParam, r.lParam);
+            }
             break;
         case RequestKind::Raise:
             message.conn.Reset();
@@ -257,7 +286,8 @@ bool IsOwnProcess(HWND window) {
 using sys::detail::Fd;
 using sys::detail::TheHost;
 
-HWND CreateTopLevelWindow(const char* caption, WindowProc proc, std::function<void()> raise) {
+HWND CreateTopLevelWindow(const char* caption, WindowProc proc, std::function<void()> raise,
+                          ForeignMessageFilter acceptForeign) {
     const std::string folder = sys::RuntimeFolder();
     if (folder.empty()) {
         return nullptr;
@@ -275,6 +305,7 @@ HWND CreateTopLevelWindow(const char* caption, WindowProc proc, std::function<vo
     window->caption = caption != nullptr ? caption : "";
     window->proc = std::move(proc);
     window->raise = std::move(raise);
+    window->acceptForeign = std::move(acceptForeign);
     window->owner = std::this_thread::get_id();
     const std::string stem = folder + "/" + sys::detail::WindowFileStem(pid, window->id);
     window->socketPath = stem + ".sock";
@@ -315,7 +346,7 @@ BOOL DestroyWindow(HWND hwnd) {
         host.listeners.erase(listener);  // closing it refuses whoever still queues
     }
     for (auto unread = host.unread.begin(); unread != host.unread.end();) {
-        if (unread->second.second == id) {
+        if (unread->second.window == id) {
             host.Unwatch(unread->first);
             unread = host.unread.erase(unread);
         } else {

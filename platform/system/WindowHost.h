@@ -19,6 +19,7 @@ struct LocalWindow {
     std::string caption;
     WindowProc proc;
     std::function<void()> raise;
+    ForeignMessageFilter acceptForeign;  // empty: nothing from other processes
     std::thread::id owner;
     std::string socketPath;
     std::string captionPath;

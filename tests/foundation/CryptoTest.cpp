@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Crypto.h"
 #include "TestEnvironment.h"
 
@@ -41,7 +43,7 @@ TEST(ConvertBufferTest, NullOrNonPositiveLengthsChangeNothing) {
 }
 
 class ConvertFileTest : public qbtest::TempEnvironment {
-protected:
+  protected:
     std::string Convert(const std::string& plain) {
         qbtest::WriteFile(Path("in"), plain);
         CCrypto().ConvertFile(Path("in"), Path("out"));
@@ -124,6 +126,50 @@ TEST_F(ConvertFileTest, ReadOnlyDestinationIsRefused) {
     ::chmod(Path("out").c_str(), 0444);
     EXPECT_THROW(CCrypto().ConvertFile(Path("in"), Path("out")), CryptException);
     EXPECT_EQ(qbtest::ReadFile(Path("out")), "old");
+}
+
+TEST_F(ConvertFileTest, AFreshDestinationReplacesWhateverHadItsNameWithoutFollowingLinks) {
+    qbtest::WriteFile(Path("in"), "plain");
+    qbtest::WriteFile(Path("precious"), "the user's own file");
+    struct Case {
+        const char* what;
+        void (*plant)(const std::string& out, const std::string& root);
+    } cases[] = {
+        {"nothing", [](const std::string&, const std::string&) {}},
+        {"a stale read-only file",
+         [](const std::string& out, const std::string&) {
+             qbtest::WriteFile(out, "stale and long");
+             ::chmod(out.c_str(), 0444);
+         }},
+        {"a link to a file of the user's",
+         [](const std::string& out, const std::string& root) {
+             std::filesystem::create_symlink(root + "/precious", out);
+         }},
+        {"a link that leads nowhere",
+         [](const std::string& out, const std::string& root) {
+             std::filesystem::create_symlink(root + "/planted", out);
+         }},
+        {"a link to the source",
+         [](const std::string& out, const std::string& root) {
+             std::filesystem::create_symlink(root + "/in", out);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(Path("out"));
+        c.plant(Path("out"), root().string());
+        CCrypto().ConvertFile(Path("in"), Path("out"), CCrypto::Destination::Fresh);
+        struct stat st {};
+        ASSERT_EQ(::lstat(Path("out").c_str(), &st), 0) << c.what;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << c.what;
+        std::string back = qbtest::ReadFile(Path("out"));
+        CCrypto().ConvertBuffer(reinterpret_cast<unsigned char*>(back.data()),
+                                static_cast<short>(back.size()));
+        EXPECT_EQ(back, "plain") << c.what;
+    }
+    EXPECT_EQ(qbtest::ReadFile(Path("precious")), "the user's own file");
+    EXPECT_EQ(qbtest::ReadFile(Path("in")), "plain");
+    EXPECT_FALSE(std::filesystem::exists(Path("planted")));
 }
 
 TEST_F(ConvertFileTest, QbcryptToolRoundTripsAndReportsErrors) {

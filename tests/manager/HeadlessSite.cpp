@@ -122,11 +122,13 @@ CBrowserControl* HeadlessSite::BrowserOf(CDialog& dialog, int id) {
     return nullptr;
 }
 
-HWND HeadlessSite::AttachWindow(CDialog&, const std::string& caption, WindowProc proc) {
+HWND HeadlessSite::AttachWindow(CDialog&, const std::string& caption, WindowProc proc,
+                                ForeignMessageFilter acceptForeign) {
     Log("Attach " + caption);
     menu_ = StandardSystemMenu();
     minimized_ = false;
-    window_ = CreateTopLevelWindow(caption.c_str(), std::move(proc), [this] { Log("Raise"); });
+    window_ = CreateTopLevelWindow(
+        caption.c_str(), std::move(proc), [this] { Log("Raise"); }, std::move(acceptForeign));
     return window_;
 }
 

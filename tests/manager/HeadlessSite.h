@@ -49,7 +49,8 @@ class HeadlessSite : public CWindowSite {
 
     void EnableControlContainer() override;
     CBrowserControl* BrowserOf(CDialog& dialog, int id) override;
-    HWND AttachWindow(CDialog& dialog, const std::string& caption, WindowProc proc) override;
+    HWND AttachWindow(CDialog& dialog, const std::string& caption, WindowProc proc,
+                      ForeignMessageFilter acceptForeign) override;
     void DetachWindow(HWND window) override;
     LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     HMENU GetSystemMenu(HWND window) override;

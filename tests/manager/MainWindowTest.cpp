@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include "ChildProcess.h"
 #include "HeadlessSite.h"
 #include "MainWindowDriver.h"
@@ -51,6 +54,23 @@ class MainWindowTest : public qbtest::ManagerFixture {
         return n;
     }
     bool Forced() const { return Count(site.log(), "Main window forced to end") != 0; }
+
+    // qbsend with these arguments after the caption, as another process, while this
+    // thread serves the window; what it printed.
+    static std::string QbsendFromOutside(const std::string& args) {
+        std::string out;
+        std::atomic<bool> done{false};
+        std::thread sender([&] {
+            qbtest::Run(qbtest::Tool("qbsend") + " 'Welcome to Quenby' " + args, &out);
+            done = true;
+        });
+        while (!done) {
+            sys::DispatchWindowMessages();
+            ::usleep(1000);
+        }
+        sender.join();
+        return out;
+    }
 
     ui::ScriptedBackend scripted;
     HeadlessSite site;
@@ -145,6 +165,39 @@ TEST_F(MainWindowTest, ReloadFromAnotherProcessWhileClosingEndsAtTheNextDocument
     EXPECT_EQ(RunWindow(), IDCANCEL);
     EXPECT_FALSE(Forced());
     EXPECT_EQ(Navigations("/Resources/frameset.htm"), 2u);
+}
+
+TEST_F(MainWindowTest, OtherProcessesGetOnlyTheClientMessagesHandledAndNoAddress) {
+    struct Case {
+        std::string args;  // qbsend's arguments after the caption
+        Lines handled;     // what the window did (log lines), nothing for a refusal
+    } cases[] = {
+        {"0x80 0 0x41414141", {}},  // WM_SETICON with a made-up icon address
+        {"0x80 1 0", {}},
+        {"0x37", {}},             // WM_QUERYDRAGICON: no address goes out
+        {"0x0F", {}},             // WM_PAINT
+        {"0x27 0x41414141", {}},  // WM_ICONERASEBKGND with a made-up context
+        {"0x112 0xF100 32", {}},  // SC_KEYMENU
+        {"0x112 0xF030", {}},     // SC_MAXIMIZE: the window keeps its size
+        {"0x112 0x1F020", {}},    // not a command number
+        {"0x0504", {}},
+        {"0x112 0xF020 0x41414141", {"Default WM_SYSCOMMAND 0xF020", "Minimize"}},
+        {"0x112 0xF122", {"Default WM_SYSCOMMAND 0xF122", "Restore"}},
+    };
+    Complete();
+    for (const Case& c : cases) {
+        Queue([this, &c] {
+            const std::size_t before = site.log().size();
+            EXPECT_EQ(QbsendFromOutside(c.args), "0\n") << c.args;
+            EXPECT_EQ(
+                Lines(site.log().begin() + static_cast<std::ptrdiff_t>(before), site.log().end()),
+                c.handled)
+                << c.args;
+        });
+    }
+    RunWindow();
+    EXPECT_FALSE(Forced());
+    EXPECT_EQ(Count(scripted.Lines(), "Dialog 100 \"About Quenby\" shown"), 0u);
 }
 
 TEST_F(MainWindowTest, SystemCommands0x10To0x1FOpenTheAboutBox) {

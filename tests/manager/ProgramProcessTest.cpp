@@ -1,16 +1,21 @@
 // The program itself, build/bin/Quenby, offscreen in a temporary install folder and
 // hive: its full trace log, its pages, a second copy that only restores the first,
-// the reload message from qbsend, the close request from another process, and a
-// crashed copy that leaves nothing that stops the next start.
+// the reload message from qbsend, the close request from another process, any
+// message with any values from another process, and a crashed copy that leaves
+// nothing that stops the next start.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
+#include <random>
 #include <thread>
 
 #include "ChildProcess.h"
 #include "ManagerFixture.h"
+#include "registry/Registry.h"
 #include "system/Window.h"
 
 namespace {
@@ -90,6 +95,59 @@ TEST_F(ProgramProcessTest, RunsReloadsRestoresAndClosesOnRequest) {
     ExpectPages(false);
     EXPECT_FALSE(qbtest::MutexHeld());
     EXPECT_EQ(FindWindowA(nullptr, kCaption), nullptr);
+}
+
+TEST_F(ProgramProcessTest, AnyMessageWithAnyValuesFromAnotherProcessLeavesTheProgramRunning) {
+    auto program = StartProgram();
+    const Lines upToWindow = qbtest::TraceUpToMainWindow({});
+    EXPECT_EQ(TraceOf(upToWindow.size()), upToWindow);
+    const HWND window = WaitForWindow();
+    ASSERT_NE(window, nullptr);
+
+    // Every message number but the close request, each with random values (a made-up
+    // address among them, as a stranger would send): each is answered, with 0.
+    const auto seed =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::mt19937_64 random(seed);
+    for (UINT message = 0; message <= 0x0600; ++message) {
+        if (message == WM_CLOSE) {
+            continue;
+        }
+        const WPARAM wParam = random();
+        const auto lParam = static_cast<LPARAM>(random());
+        DWORD_PTR result = 1;
+        ASSERT_NE(SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, 5000, &result),
+                  0)
+            << "message " << message << " " << wParam << " " << lParam << " (seed " << seed << ")";
+        EXPECT_EQ(result, 0u) << "message " << message;
+    }
+    ASSERT_TRUE(IsWindow(window));
+    ExpectPages(true);
+
+    EXPECT_EQ(SendMessageA(window, WM_CLOSE, 0, 0), 0);
+    EXPECT_EQ(program->Wait(), 0);
+    EXPECT_EQ(TakeTrace(), Lines{"After dlg.DoModal()"});
+    ExpectPages(false);
+}
+
+TEST_F(ProgramProcessTest, AHiveOtherUsersCanChangeIsNamedAndNothingStarts) {
+    const std::string shared = Path("shared");
+    std::filesystem::create_directories(shared);
+    ::chmod(shared.c_str(), 0777);
+    ::setenv("QUENBY_REGISTRY", (shared + "/registry.db").c_str(), 1);
+    registry::ResetHive();
+    qbtest::ChildProcess program("/bin/sh", {"-c", "exec '" + qbtest::Tool("Quenby") + "' 2>&1"});
+    const std::string expected = "Quenby: The registry hive " + shared +
+                                 "/registry.db is not used: its folder " + shared +
+                                 " can be changed by other users.";
+    std::optional<std::string> line;
+    while ((line = program.ReadLine()) && *line != expected) {
+    }
+    EXPECT_EQ(line, expected);
+    EXPECT_FALSE(std::filesystem::exists(shared + "/registry.db"));
+    EXPECT_EQ(TakeTrace(), Lines{}) << "the start-up sequence never ran";
+    ExpectPages(false);
+    program.Kill();  // it waits on the message box
 }
 
 TEST_F(ProgramProcessTest, ACrashedCopyLeavesNothingThatStopsTheNextStart) {

@@ -255,6 +255,28 @@ TEST_F(StartupTest, StalePagesOfACrashedRunAreReplacedAndMadePrivate) {
     ExpectNoPages();
 }
 
+TEST_F(StartupTest, LinksPlantedUnderThePagesNamesAreReplacedNeverFollowed) {
+    // main.htm points at a file of the user's, top.htm at a name that does not exist.
+    const std::string precious = Path("precious.txt");
+    qbtest::WriteFile(precious, "the user's own file");
+    std::filesystem::create_symlink(precious, Page("main.htm"));
+    std::filesystem::create_symlink(Path("planted.htm"), Page("top.htm"));
+    driver.Queue([&](ui::ScriptedDialog&) {
+        for (const char* name : {"main.htm", "top.htm"}) {
+            struct stat info {};
+            ASSERT_EQ(::lstat(Page(name).c_str(), &info), 0) << name;
+            EXPECT_TRUE(S_ISREG(info.st_mode)) << name << " is a page of its own";
+            EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+        }
+        EXPECT_EQ(qbtest::ReadFile(Page("main.htm")), qbtest::FixturePages()[0].html);
+    });
+    QueueOrdinaryRun();
+    EXPECT_EQ(RunProgram(), FALSE);
+    EXPECT_EQ(qbtest::ReadFile(precious), "the user's own file");
+    EXPECT_FALSE(std::filesystem::exists(Path("planted.htm")));
+    ExpectNoPages();
+}
+
 TEST_F(StartupTest, WhatACrashedCopyLeftBehindDoesNotCountAsARunningCopy) {
     {
         qbtest::ChildProcess holder(qbtest::Tool("qbsystem_helper"), {"mutex", "QUENBY_MAIN_GUI"});

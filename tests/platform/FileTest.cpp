@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "TestEnvironment.h"
 #include "files/File.h"
 
@@ -40,6 +42,27 @@ TEST_F(FileTest, ReadOnlyFileRefusesWritingEvenForRoot) {
     EXPECT_TRUE(file.Open(path, CFile::modeRead));
 }
 
+TEST_F(FileTest, CreateNewMakesOnlyANewFileAndNeverFollowsALink) {
+    qbtest::WriteFile(Path("target"), "keep me");
+    std::filesystem::create_symlink(Path("target"), Path("link"));
+    std::filesystem::create_symlink(Path("nowhere"), Path("dangling"));
+    qbtest::WriteFile(Path("existing"), "keep me too");
+    const UINT flags = CFile::modeCreate | CFile::modeCreateNew | CFile::modeWrite;
+    for (const char* name : {"link", "dangling", "existing"}) {
+        CFile file;
+        EXPECT_FALSE(file.Open(Path(name), flags)) << name;
+    }
+    EXPECT_EQ(qbtest::ReadFile(Path("target")), "keep me");
+    EXPECT_EQ(qbtest::ReadFile(Path("existing")), "keep me too");
+    EXPECT_FALSE(std::filesystem::exists(Path("nowhere")));
+
+    CFile file;
+    ASSERT_TRUE(file.Open(Path("new"), flags));
+    file.Write("x", 1);
+    file.Close();
+    EXPECT_EQ(qbtest::ReadFile(Path("new")), "x");
+}
+
 TEST_F(FileTest, OpenFailuresNameTheirCause) {
     struct Case {
         std::string path;
@@ -47,7 +70,8 @@ TEST_F(FileTest, OpenFailuresNameTheirCause) {
         CFileException::Cause cause;
     } cases[] = {
         {Path("missing.cfg"), CFile::modeRead, CFileException::fileNotFound},
-        {Path("no/such/folder.cfg"), CFile::modeCreate | CFile::modeWrite, CFileException::fileNotFound},
+        {Path("no/such/folder.cfg"), CFile::modeCreate | CFile::modeWrite,
+         CFileException::fileNotFound},
         {root().string(), CFile::modeRead, CFileException::accessDenied},  // a folder
     };
     for (const Case& c : cases) {

@@ -1,3 +1,4 @@
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -5,13 +6,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <optional>
+
 #include "TestEnvironment.h"
 #include "registry/Registry.h"
 
 namespace {
 
 class RegistryTest : public qbtest::TempEnvironment {
-protected:
+  protected:
     HKEY Create(const char* path) {
         HKEY key = nullptr;
         DWORD disposition = 0;
@@ -53,15 +56,18 @@ TEST_F(RegistryTest, QueryReportsMissingValuesAndSmallBuffers) {
     RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>("/opt/q"), 7);
     char buffer[4] = {'x', 'x', 'x', 'x'};
     DWORD size = sizeof(buffer);
-    EXPECT_EQ(RegQueryValueExA(key, "Path", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size),
-              ERROR_MORE_DATA);
+    EXPECT_EQ(
+        RegQueryValueExA(key, "Path", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size),
+        ERROR_MORE_DATA);
     EXPECT_EQ(size, 7u);
     EXPECT_EQ(buffer[0], 'x') << "buffer untouched";
     size = 0;
-    EXPECT_EQ(RegQueryValueExA(key, "Missing", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExA(key, "Missing", nullptr, nullptr, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegDeleteValueA(key, "Missing"), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegDeleteValueA(key, "PATH"), ERROR_SUCCESS);
-    EXPECT_EQ(RegQueryValueExA(key, "Path", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExA(key, "Path", nullptr, nullptr, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
     RegCloseKey(key);
 }
 
@@ -75,7 +81,8 @@ TEST_F(RegistryTest, NamesIgnoreCaseByCharacterAndKeepFirstSpelling) {
     char name[64];
     DWORD cch = sizeof(name);
     // Classes (made with the hive) sorts before Äpfel.
-    ASSERT_EQ(RegEnumKeyExA(software, 1, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegEnumKeyExA(software, 1, name, &cch, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
     EXPECT_EQ(std::string(name, cch), "\xC3\x84pfel");
     cch = sizeof(name);
     EXPECT_EQ(RegEnumKeyExA(software, 2, name, &cch, nullptr, nullptr, nullptr, nullptr),
@@ -85,8 +92,8 @@ TEST_F(RegistryTest, NamesIgnoreCaseByCharacterAndKeepFirstSpelling) {
 
 TEST_F(RegistryTest, ClassesRootIsSoftwareClasses) {
     HKEY clsid = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "CLSID\\{X}", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &clsid, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "CLSID\\{X}", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &clsid, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(clsid);
     HKEY viaLocalMachine = nullptr;
@@ -144,7 +151,8 @@ TEST_F(RegistryTest, BrokenHivesFailLikeMissingKeys) {
         std::string bytes;
     } cases[] = {
         {"garbage", std::string(4096, '\x5A')},
-        {"truncated sqlite header", std::string("SQLite format 3\0", 16) + std::string(100, '\x01')},
+        {"truncated sqlite header",
+         std::string("SQLite format 3\0", 16) + std::string(100, '\x01')},
     };
     for (const Case& c : cases) {
         registry::ResetHive();
@@ -172,6 +180,150 @@ TEST_F(RegistryTest, HiveIsPrivateToTheUser) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A folder or file that belongs to another user: as root one is made by giving it
+// away; a normal user cannot give files away and takes a system folder instead.
+// Returns the path, or "" when this cannot be set up here.
+std::string ForeignFolder(const std::string& ours) {
+    if (::geteuid() == 0) {
+        std::filesystem::create_directories(ours);
+        return ::chown(ours.c_str(), 65534, 65534) == 0 ? ours : std::string();
+    }
+    struct stat st {};
+    return ::stat("/usr", &st) == 0 && st.st_uid != ::geteuid() ? "/usr" : std::string();
+}
+
+TEST_F(RegistryTest, HiveThatOtherUsersControlIsNotUsedAndTheProblemSaysWhy) {
+    struct Case {
+        const char* what;
+        // Lays out the case under `root`; returns the hive path to use ("" to skip).
+        std::string (*plant)(const std::string& root);
+        const char* why;  // what the problem must say, after the path
+    } cases[] = {
+        {"folder writable by the group",
+         [](const std::string& root) {
+             std::filesystem::create_directories(root + "/shared");
+             ::chmod((root + "/shared").c_str(), 0775);
+             return root + "/shared/registry.db";
+         },
+         "its folder {root}/shared can be changed by other users"},
+        {"folder writable by anybody, as /tmp is",
+         [](const std::string& root) {
+             std::filesystem::create_directories(root + "/tmp");
+             ::chmod((root + "/tmp").c_str(), 01777);
+             return root + "/tmp/registry.db";
+         },
+         "its folder {root}/tmp can be changed by other users"},
+        {"file writable by others",
+         [](const std::string& root) {
+             qbtest::WriteFile(root + "/registry.db", "");
+             ::chmod((root + "/registry.db").c_str(), 0666);
+             return root + "/registry.db";
+         },
+         "it can be changed by other users"},
+        {"link into a shared folder",
+         [](const std::string& root) {
+             std::filesystem::create_directories(root + "/shared");
+             ::chmod((root + "/shared").c_str(), 0777);
+             qbtest::WriteFile(root + "/shared/real.db", "");
+             ::chmod((root + "/shared/real.db").c_str(), 0600);
+             std::filesystem::create_symlink(root + "/shared/real.db", root + "/registry.db");
+             return root + "/registry.db";
+         },
+         "the folder {root}/shared it links to can be changed by other users"},
+        {"folder of another user",
+         [](const std::string& root) {
+             const std::string folder = ForeignFolder(root + "/theirs");
+             return folder.empty() ? folder : folder + "/registry.db";
+         },
+         "its folder {foreign} belongs to another user"},
+        {"file of another user",
+         [](const std::string& root) {
+             qbtest::WriteFile(root + "/registry.db", "");
+             if (::geteuid() != 0 || ::chown((root + "/registry.db").c_str(), 65534, 65534) != 0) {
+                 return std::string();
+             }
+             return root + "/registry.db";
+         },
+         "it belongs to another user"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string root = Path("case" + std::to_string(n++));
+        std::filesystem::create_directories(root);
+        const std::string hive = c.plant(root);
+        if (hive.empty()) {
+            continue;
+        }
+        ::setenv("QUENBY_REGISTRY", hive.c_str(), 1);
+        registry::ResetHive();
+        struct stat before {};
+        const bool existed = ::lstat(hive.c_str(), &before) == 0;
+
+        HKEY key = nullptr;
+        EXPECT_EQ(Open("SOFTWARE", KEY_READ, &key), ERROR_FILE_NOT_FOUND) << c.what;
+        std::string why = c.why;
+        for (const auto& [name, value] : {std::pair<std::string, std::string>{"{root}", root},
+                                          {"{foreign}", hive.substr(0, hive.rfind('/'))}}) {
+            if (const std::size_t at = why.find(name); at != std::string::npos) {
+                why.replace(at, name.size(), value);
+            }
+        }
+        EXPECT_EQ(registry::HiveProblem(),
+                  "The registry hive " + hive + " is not used: " + why + ".")
+            << c.what;
+        struct stat after {};
+        EXPECT_EQ(::lstat(hive.c_str(), &after) == 0, existed) << c.what << ": nothing made";
+        if (existed) {
+            EXPECT_EQ(after.st_size, before.st_size) << c.what << ": nothing written";
+        }
+    }
+}
+
+// Restores an environment variable when the scope ends.
+class KeptVariable {
+  public:
+    explicit KeptVariable(const char* name) : name_(name) {
+        if (const char* value = std::getenv(name)) {
+            value_ = value;
+        }
+    }
+    ~KeptVariable() {
+        if (value_) {
+            ::setenv(name_, value_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> value_;
+};
+
+TEST_F(RegistryTest, WithoutHomeTheHiveStaysInTheUsersOwnHome) {
+    const KeptVariable home{"HOME"};
+    const KeptVariable data{"XDG_DATA_HOME"};
+    ::unsetenv("QUENBY_REGISTRY");
+    ::setenv("XDG_DATA_HOME", Path("data").c_str(), 1);
+    EXPECT_EQ(registry::HiveLocation(), Path("data") + "/quenby/registry.db");
+
+    std::string own;
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry != nullptr) {
+        own = entry->pw_dir;
+    }
+    for (const char* unset : {"", "relative/data"}) {
+        ::setenv("XDG_DATA_HOME", unset, 1);
+        ::unsetenv("HOME");
+        const std::string expected =
+            own.empty() ? std::string() : own + "/.local/share/quenby/registry.db";
+        EXPECT_EQ(registry::HiveLocation(), expected) << "XDG_DATA_HOME=" << unset;
+        ::setenv("HOME", "relative/home", 1);
+        EXPECT_EQ(registry::HiveLocation(), expected) << "a relative HOME is no home";
+    }
+    ::setenv("HOME", Path("home").c_str(), 1);
+    EXPECT_EQ(registry::HiveLocation(), Path("home") + "/.local/share/quenby/registry.db");
+}
+
 TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
     RegCloseKey(Create("SOFTWARE\\Race"));
     registry::ResetHive();  // no connection may cross fork()
@@ -184,7 +336,8 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
             int failures = 0;
             for (int i = 0; i < kWrites; ++i) {
                 HKEY key = nullptr;
-                if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Race", 0, KEY_ALL_ACCESS, &key) != 0) {
+                if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Race", 0, KEY_ALL_ACCESS, &key) !=
+                    0) {
                     ++failures;
                     continue;
                 }

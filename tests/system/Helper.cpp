@@ -2,7 +2,8 @@
 //
 //   qbsystem_helper mutex NAME        creates the mutex, prints "created" or "exists",
 //                                     holds it until stdin ends
-//   qbsystem_helper window CAPTION    registers a window and serves it until stdin
+//   qbsystem_helper window CAPTION    registers a window that takes every message of
+//                                     every process and serves it until stdin
 //                                     ends or WM_CLOSE arrives; prints one line per
 //                                     message ("message M W L") and per raise
 //                                     ("raise"); a sent message is answered with
@@ -61,7 +62,7 @@ int ServeWindow(const char* caption) {
             }
             return static_cast<LRESULT>(message + wParam) + lParam;
         },
-        [] { Say("raise"); });
+        [] { Say("raise"); }, [](UINT, WPARAM, LPARAM) { return true; });
     if (window == nullptr) {
         Say("failed " + std::to_string(GetLastError()));
         return 1;

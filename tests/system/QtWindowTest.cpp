@@ -19,6 +19,11 @@ namespace {
 
 constexpr const char* kCaption = "Welcome to Quenby";
 
+// These windows take every message of every process (qbsend sends from outside).
+bool AcceptAll(UINT, WPARAM, LPARAM) {
+    return true;
+}
+
 class QtWindowTest : public qbtest::TempEnvironment {
   protected:
     void SetUp() override {
@@ -40,14 +45,17 @@ TEST_F(QtWindowTest, AMessageFromAnotherProcessRunsWhileAModalDialogIsOpen) {
     QDialog dialog(&main);
     std::vector<UINT> seen;
     sysqt::WidgetWindow* window = nullptr;
-    window = new sysqt::WidgetWindow(&main, kCaption, [&](HWND, UINT message, WPARAM w, LPARAM l) {
-        seen.push_back(message);
-        if (message == WM_USER + 5) {
-            dialog.done(7);
-            return LRESULT{99};
-        }
-        return window->DefaultProc(message, w, l);
-    });
+    window = new sysqt::WidgetWindow(
+        &main, kCaption,
+        [&](HWND, UINT message, WPARAM w, LPARAM l) {
+            seen.push_back(message);
+            if (message == WM_USER + 5) {
+                dialog.done(7);
+                return LRESULT{99};
+            }
+            return window->DefaultProc(message, w, l);
+        },
+        AcceptAll);
     ASSERT_TRUE(window->IsValid());
     EXPECT_EQ(FindWindowA(nullptr, kCaption), window->Handle());
 
@@ -65,10 +73,13 @@ TEST_F(QtWindowTest, DefaultProcessingRestoresRaisesAndCloses) {
     other.show();
     std::vector<UINT> seen;
     sysqt::WidgetWindow* window = nullptr;
-    window = new sysqt::WidgetWindow(&main, kCaption, [&](HWND, UINT message, WPARAM w, LPARAM l) {
-        seen.push_back(message);
-        return window->DefaultProc(message, w, l);
-    });
+    window = new sysqt::WidgetWindow(
+        &main, kCaption,
+        [&](HWND, UINT message, WPARAM w, LPARAM l) {
+            seen.push_back(message);
+            return window->DefaultProc(message, w, l);
+        },
+        AcceptAll);
 
     main.showMinimized();
     ASSERT_TRUE(main.isMinimized());

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -37,6 +38,24 @@ class WindowTest : public qbtest::TempEnvironment {
     static bool Readable(int fd) {
         pollfd p{fd, POLLIN, 0};
         return ::poll(&p, 1, 0) == 1;
+    }
+
+    // Runs `work` on another thread while this one serves its windows, then runs
+    // whatever was posted meanwhile.
+    static void RunServing(const std::function<void()>& work) {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            work();
+            done = true;
+        });
+        while (!done) {
+            pollfd p{sys::WindowMessageDescriptor(), POLLIN, 0};
+            if (::poll(&p, 1, 20) > 0) {
+                sys::DispatchWindowMessages();
+            }
+        }
+        worker.join();
+        sys::DispatchWindowMessages();
     }
 };
 
@@ -238,6 +257,54 @@ TEST_F(WindowTest, WindowOfThisProcessRunsSendsAtOncePostsWhenDispatched) {
     EXPECT_EQ(FindWindowA(nullptr, kCaption), nullptr);
     EXPECT_FALSE(PostMessageA(window, WM_USER, 0, 0));
     EXPECT_EQ(SendMessageA(window, WM_USER, 0, 0), 0);
+}
+
+TEST_F(WindowTest, OtherProcessesReachTheProcedureOnlyWithWhatTheWindowAccepts) {
+    std::vector<std::string> seen;
+    const HWND window = CreateTopLevelWindow(
+        kCaption,
+        [&seen](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            seen.push_back(std::to_string(message) + " " + std::to_string(wParam) + " " +
+                           std::to_string(lParam));
+            return static_cast<LRESULT>(message + wParam) + lParam;
+        },
+        {}, [](UINT message, WPARAM, LPARAM) { return message == WM_USER + 1; });
+    ASSERT_NE(window, nullptr);
+
+    struct Case {
+        std::string options;  // before the caption
+        std::string message;  // after it
+        std::string answer;   // what qbsend prints
+        std::string seen;     // what reached the procedure ("" for nothing)
+    } cases[] = {
+        {"", "0x401 7 8", "1040\n", "1025 7 8"},
+        {"", "0x80 0 0x41414141", "0\n", ""},  // WM_SETICON with a made-up address
+        {"", "0x37", "0\n", ""},               // WM_QUERYDRAGICON
+        {"", "0x10", "0\n", ""},
+        {"--post", "0x80 1 0x41414141", "", ""},
+        {"--post", "0x401 1 2", "", "1025 1 2"},
+    };
+    for (const Case& c : cases) {
+        seen.clear();
+        std::string out;
+        RunServing([&] {
+            qbtest::Run(
+                qbtest::Tool("qbsend") + " " + c.options + " '" + kCaption + "' " + c.message,
+                &out);
+        });
+        EXPECT_EQ(out, c.answer) << c.options << " " << c.message;
+        EXPECT_EQ(seen,
+                  c.seen.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.seen})
+            << c.options << " " << c.message;
+    }
+
+    // Another thread of this process is no stranger: everything reaches the procedure.
+    seen.clear();
+    LRESULT fromThread = -1;
+    RunServing([&] { fromThread = SendMessageA(window, WM_SETICON, 1, 2); });
+    EXPECT_EQ(fromThread, static_cast<LRESULT>(WM_SETICON + 3));
+    EXPECT_EQ(seen, std::vector<std::string>{"128 1 2"});
+    DestroyWindow(window);
 }
 
 TEST_F(WindowTest, AProcedureThatRunsAModalLoopStillGetsTheNextMessages) {

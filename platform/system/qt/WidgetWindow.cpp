@@ -4,7 +4,8 @@
 
 namespace sysqt {
 
-WidgetWindow::WidgetWindow(QWidget* widget, const std::string& caption, WindowProc proc)
+WidgetWindow::WidgetWindow(QWidget* widget, const std::string& caption, WindowProc proc,
+                           ForeignMessageFilter acceptForeign)
     : QObject(widget), widget_(widget) {
     QPointer<WidgetWindow> self(this);
     handle_ = CreateTopLevelWindow(
@@ -19,7 +20,8 @@ WidgetWindow::WidgetWindow(QWidget* widget, const std::string& caption, WindowPr
             if (self != nullptr) {
                 self->Raise();
             }
-        });
+        },
+        std::move(acceptForeign));
     if (handle_ != nullptr) {
         StartMessagePump();
     }

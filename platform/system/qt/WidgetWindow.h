@@ -25,8 +25,10 @@ class WidgetWindow : public QObject {
 
   public:
     // Registers caption for widget and starts the message pump. proc may call
-    // DefaultProc. IsValid() is false when the registration failed.
-    WidgetWindow(QWidget* widget, const std::string& caption, WindowProc proc);
+    // DefaultProc; acceptForeign says which messages of other processes reach it
+    // (CreateTopLevelWindow). IsValid() is false when the registration failed.
+    WidgetWindow(QWidget* widget, const std::string& caption, WindowProc proc,
+                 ForeignMessageFilter acceptForeign = {});
     ~WidgetWindow() override;
 
     HWND Handle() const { return handle_; }
