@@ -7,6 +7,7 @@
 
 namespace quenby::match {
 
+// clang-format off
 enum class FieldKind {
     Unknown,
     // names
@@ -26,7 +27,17 @@ enum class FieldKind {
     CardNumber, CardSecurityCode, CardExpiry, OneTimeCode,
     // anything else a person may store and a form ask for
     Gender,
+    // added later; kept at the end so that the values above never change
+    PhoneNational,     // a phone number without its country code ("030 1234567")
+    PhoneLocalPrefix,  // the first and last group of a local number ("555" and "1234"
+    PhoneLocalSuffix,  // of 555-1234)
+    CardName,          // the name printed on a payment card: never filled
 };
+// clang-format on
+
+// True for the kinds whose fields nothing may be put into: payment card data and
+// one-time codes.
+bool IsNeverFilled(FieldKind kind);
 
 // What a key of an identity or passcard ("First name", "PLZ", "E-Mail (privat)", "Passwort")
 // stands for, in English, German, French, Italian or Spanish, in any case, with or
