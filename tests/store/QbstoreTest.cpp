@@ -81,6 +81,30 @@ TEST_F(QbstoreTest, BytesThatAreNotTextSurviveAsEscapes) {
     EXPECT_EQ(out, "{\"entries\":[{\"name\":\"ÿÃï¿½A\",\"fields\":null}]}\n");
 }
 
+TEST_F(QbstoreTest, TheLastCodePointIsTextNotAByteEscape) {
+    // U+10FFFF (F4 8F BF BF) next to a byte that is not text and the digits "ff".
+    const std::string name =
+        "\xF4\x8F\xBF\xBF\xFF"
+        "ff\xF4\x8F\xBF\xBF";
+    qbtest::WriteFile(
+        Path("last.dat"),
+        std::string("\x01\x00", 2) + static_cast<char>(name.size()) + name + std::string(2, '\0'));
+    std::string out;
+    ASSERT_EQ(Qbstore("dump --plain " + Path("last.dat"), &out), 0) << out;
+    EXPECT_EQ(
+        out,
+        "{\"entries\":[{\"name\":\"\\udbff\\udfff\\udcffff\\udbff\\udfff\",\"fields\":null}]}\n");
+    ASSERT_EQ(Qbstore("build --plain " + Json("last.json", out) + " " + Path("back.dat"), &out), 0)
+        << out;
+    EXPECT_EQ(ToHex(qbtest::ReadFile(Path("back.dat"))), ToHex(qbtest::ReadFile(Path("last.dat"))));
+    // Written raw, U+10FFFF is the same character.
+    const std::string raw = "{\"entries\":[{\"name\":\"" + name.substr(0, 4) + "\\udcffff" +
+                            name.substr(0, 4) + "\",\"fields\":null}]}";
+    ASSERT_EQ(Qbstore("build --plain " + Json("raw.json", raw) + " " + Path("raw.dat"), &out), 0)
+        << out;
+    EXPECT_EQ(ToHex(qbtest::ReadFile(Path("raw.dat"))), ToHex(qbtest::ReadFile(Path("last.dat"))));
+}
+
 TEST_F(QbstoreTest, VerifyNamesTheFaultAndItsOffset) {
     struct Case {
         std::string hex;
@@ -134,6 +158,14 @@ TEST_F(QbstoreTest, RefusesBadInputWithAMessage) {
          1, "holds U+4E2D, which code page 1252 cannot hold"},
         {"build --plain " + Json("j7", "{\"entries\":[],\"extra\":1}") + " o", 1,
          "unknown member \"extra\""},
+        {"build --plain " + Json("j8", "{\"entries\":[tru]}") + " o", 1,
+         "the JSON text is not valid"},
+        {"build --plain " + Json("j9", "{\"entries\":[{\"name\":\"a\",\"fields\":[[\"k\",1]]}]}") +
+             " o",
+         1, "a field value must be a string, not a number (at entries[0].fields[0])"},
+        {"build --plain " + Json("j10", "{\"entries\":[{\"name\":\"\\udc41\",\"fields\":null}]}") +
+             " o",
+         1, "surrogate"},
     };
     for (const Case& c : cases) {
         std::string out;

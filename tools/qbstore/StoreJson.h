@@ -5,7 +5,7 @@
 // Entries and fields appear in enumeration order. Strings are the stored bytes decoded
 // with the code page; a byte that is not text in that code page (invalid UTF-8) is
 // written as the escape \udcXX (XX its value), so nothing is dropped and a dump builds
-// back into the same bytes.
+// back into the same bytes (see ByteEscapes.h).
 //
 // Thread: any.
 #pragma once
@@ -28,8 +28,9 @@ std::string ToJson(const EntryMap& entries, text::CodePage cp);
 
 // Parses the JSON form and inserts its entries, then each entry's fields, in the order
 // given (a repeated name or key replaces the earlier value in place). Throws
-// json::ParseError for bad JSON and JsonFormError for JSON of the wrong shape or text
-// the code page cannot hold (a NUL character included: stores never hold one).
+// JsonFormError for text that is not JSON (naming the byte offset), for JSON of the
+// wrong shape (naming where: "entries[2].fields[0]") and for text the code page cannot
+// hold (a NUL character included: stores never hold one).
 void FromJson(const std::string& text, EntryMap& entries, text::CodePage cp);
 
 }  // namespace qbstore

@@ -21,7 +21,6 @@
 #include "Crypto.h"
 #include "EncipheredFile.h"
 #include "EntryMap.h"
-#include "Json.h"
 #include "SafeReplace.h"
 #include "StoreArchive.h"
 #include "StoreFiles.h"
