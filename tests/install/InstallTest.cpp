@@ -157,6 +157,10 @@ TEST_F(InstallTest, QuenbyAndThePasswordGeneratorAreInTheApplicationMenu) {
     EXPECT_NE(qbtest::ReadFile(metainfo).find(
                   "<launchable type=\"desktop-id\">org.quenby.Quenby.desktop</launchable>"),
               std::string::npos);
+    // The help the Help button opens, and the same guide as web pages.
+    EXPECT_TRUE(fs::is_regular_file(Prefix() + "/Help/Help.chm"));
+    EXPECT_TRUE(fs::is_regular_file(Prefix() + "/Help/html/index.htm"));
+    EXPECT_TRUE(fs::is_regular_file(Prefix() + "/Help/html/images/window.png"));
     // The installation can be taken away without the build.
     EXPECT_TRUE(fs::is_regular_file(Prefix() + "/Bin/quenby-install"));
 }
