@@ -13,7 +13,7 @@ QUENBY_PACKAGES=(
     fonts-dejavu-core
     nlohmann-json3-dev
     chromium
-    fp-utils xchm
+    fp-utils xchm libchm-dev
     desktop-file-utils appstream
 )
 

@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "system/CommandLine.h"
+#include "system/DefaultApplication.h"
+#include "system/MimeType.h"
+#include "system/ShellMessages.h"
+#include "system/XdgPaths.h"
 
 extern char** environ;
 
@@ -35,41 +38,17 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-bool IsExecutableFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
-}
-
-std::string SearchPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string list = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        const std::size_t end = std::min(list.find(':', start), list.size());
-        const std::string folder = end > start ? list.substr(start, end - start) : ".";
-        const std::string candidate = folder + "/" + name;
-        if (IsExecutableFile(candidate)) {
-            return candidate;
-        }
-        start = end + 1;
-    }
-    return {};
-}
-
 // Where `file` is, or empty with *error set.
 std::string Resolve(const std::string& file, const std::string& base, int* error) {
-    std::string path = file[0] == '/' ? file : base + "/" + file;
-    if (Exists(path)) {
-        return path;
+    const std::string full = file[0] == '/' ? file : base + "/" + file;
+    if (Exists(full)) {
+        return full;
     }
     if (file.find('/') == std::string::npos) {
-        path = SearchPath(file);
-        if (!path.empty()) {
-            return path;
+        if (std::string found = sys::FindProgram(file); !found.empty()) {
+            return found;
         }
     }
-    const std::string full = file[0] == '/' ? file : base + "/" + file;
     const std::size_t slash = full.find_last_of('/');
     *error = slash != std::string::npos && slash > 0 && !IsFolder(full.substr(0, slash))
                  ? SE_ERR_PNF
@@ -79,6 +58,8 @@ std::string Resolve(const std::string& file, const std::string& base, int* error
 
 int ErrorOf(int spawnError) {
     switch (spawnError) {
+        case 0:
+            return kStarted;
         case ENOENT:
             return SE_ERR_FNF;
         case EACCES:
@@ -94,8 +75,25 @@ int ErrorOf(int spawnError) {
     }
 }
 
-// Starts argv[0] (searched along PATH when usePath) as a process of its own.
-int Spawn(const std::vector<std::string>& args, const std::string& directory, bool usePath) {
+sys::OpenFailure FailureOf(int error) {
+    switch (error) {
+        case SE_ERR_ACCESSDENIED:
+            return sys::OpenFailure::NotAllowed;
+        case SE_ERR_BADFORMAT:
+            return sys::OpenFailure::NotRunnable;
+        case SE_ERR_OOM:
+            return sys::OpenFailure::NoResources;
+        case SE_ERR_NOASSOC:
+            return sys::OpenFailure::NoProgram;
+        default:
+            return sys::OpenFailure::Missing;
+    }
+}
+
+// Starts `program` with `args` (args[0] is the name it sees) as a process of its own;
+// 0 or the errno of the failure.
+int Spawn(const std::string& program, const std::vector<std::string>& args,
+          const std::string& directory) {
     std::vector<char*> argv;
     for (const std::string& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -120,8 +118,7 @@ int Spawn(const std::vector<std::string>& args, const std::string& directory, bo
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
     const int error =
-        usePath ? ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ)
-                : ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+        ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
@@ -136,10 +133,37 @@ int Spawn(const std::vector<std::string>& args, const std::string& directory, bo
     return 0;
 }
 
+// Starts the executable at `path` with the parameters split as Windows splits them.
+int StartProgram(const std::string& path, const char* parameters, const std::string& folder) {
+    std::vector<std::string> args{path};
+    for (std::string& a : sys::SplitCommandLine(parameters != nullptr ? parameters : "")) {
+        args.push_back(std::move(a));
+    }
+    return ErrorOf(Spawn(path, args, folder));
+}
+
+// Opens the document at `path` with the application the desktop names for its type.
+int OpenDocument(HWND owner, const std::string& path, const std::string& folder) {
+    const std::string type = sys::MimeTypeOfFile(path);
+    const auto application = sys::DefaultApplicationFor(type);
+    const auto command = application ? sys::CommandLineFor(*application, path) : std::nullopt;
+    if (!command) {
+        sys::ReportCannotOpen(owner, path, sys::OpenFailure::NoProgram, type);
+        return SE_ERR_NOASSOC;
+    }
+    const int result = ErrorOf(Spawn(sys::FindProgram((*command)[0]), *command, folder));
+    if (result <= 32) {
+        // The application's program went between the look-up and the start.
+        sys::ReportCannotOpen(owner, path, sys::OpenFailure::NoProgram, type);
+        return SE_ERR_NOASSOC;
+    }
+    return result;
+}
+
 }  // namespace
 
-HINSTANCE ShellExecuteA(HWND /*owner*/, const char* operation, const char* file,
-                        const char* parameters, const char* directory, int /*showCommand*/) {
+HINSTANCE ShellExecuteA(HWND owner, const char* operation, const char* file, const char* parameters,
+                        const char* directory, int /*showCommand*/) {
     if (operation != nullptr && *operation != '\0' && ::strcasecmp(operation, "open") != 0) {
         return Result(SE_ERR_NOASSOC);
     }
@@ -148,6 +172,7 @@ HINSTANCE ShellExecuteA(HWND /*owner*/, const char* operation, const char* file,
     }
     const std::string folder = directory != nullptr ? directory : "";
     if (!folder.empty() && !IsFolder(folder)) {
+        sys::ReportCannotOpen(owner, folder, sys::OpenFailure::Missing);
         return Result(SE_ERR_PNF);
     }
     std::string base = folder;
@@ -158,19 +183,16 @@ HINSTANCE ShellExecuteA(HWND /*owner*/, const char* operation, const char* file,
     int error = 0;
     const std::string path = Resolve(file, base, &error);
     if (path.empty()) {
+        sys::ReportCannotOpen(owner, file[0] == '/' ? file : base + "/" + file,
+                              sys::OpenFailure::Missing);
         return Result(error);
     }
-    if (IsExecutableFile(path)) {
-        std::vector<std::string> args{path};
-        for (std::string& a : sys::SplitCommandLine(parameters != nullptr ? parameters : "")) {
-            args.push_back(std::move(a));
+    if (sys::IsExecutableFile(path)) {
+        const int result = StartProgram(path, parameters, folder);
+        if (result <= 32) {
+            sys::ReportCannotOpen(owner, path, FailureOf(result));
         }
-        error = Spawn(args, folder, false);
-        return Result(error == 0 ? kStarted : ErrorOf(error));
+        return Result(result);
     }
-    error = Spawn({"xdg-open", path}, folder, true);
-    if (error == ENOENT) {
-        return Result(SE_ERR_NOASSOC);
-    }
-    return Result(error == 0 ? kStarted : ErrorOf(error));
+    return Result(OpenDocument(owner, path, folder));
 }

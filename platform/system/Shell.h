@@ -3,19 +3,26 @@
 //
 // - An executable regular file is started directly (posix_spawn, no shell), with the
 //   parameters split by the Windows command-line rules (system/CommandLine.h).
-// - Any other file or folder is handed to `xdg-open`, which picks the user's
-//   program for it; parameters are not passed on.
+// - Any other file or folder is opened with the application the desktop names for
+//   its type (system/MimeType.h, system/DefaultApplication.h): the command line of
+//   that application's desktop entry, started directly. The handler is looked up
+//   before anything starts, so that "nothing opens this" is known and told, not
+//   lost in a helper that ends without a word. Parameters are not passed on.
 // A relative file is looked for in `directory` (or the current folder) and then, when
 // it is a bare name, along PATH. The program starts in `directory` when one is given.
 // It runs on its own: in a session of its own, with default signal handling, with no
 // descriptor of ours but stdin, stdout and stderr; we never wait for it (a helper
-// thread reaps it when it ends). The owner window and the show command have no
-// meaning here and are ignored.
+// thread reaps it when it ends). The show command has no meaning here and is ignored.
+//
+// When the file cannot be opened (it is missing, nothing opens its type, it cannot be
+// started), the person is told so in a message box owned by `owner`, as a desktop
+// shell does (system/ShellMessages.h); the result says it too. An operation other than
+// "open" is the caller's mistake and shows nothing.
 //
 // Result, as on Windows: a value greater than 32 on success, otherwise one of the
 // error numbers below.
 //
-// Thread: any.
+// Thread: the UI thread when the call can fail (it may show a message box).
 #pragma once
 
 #include "WinTypes.h"
@@ -36,7 +43,7 @@ constexpr int SE_ERR_PNF = 3;           // folder (of the file, or `directory`) 
 constexpr int SE_ERR_ACCESSDENIED = 5;  // not allowed to start it
 constexpr int SE_ERR_OOM = 8;           // out of memory or processes
 constexpr int SE_ERR_BADFORMAT = 11;    // executable the system cannot run
-constexpr int SE_ERR_NOASSOC = 31;      // a verb other than "open", or no xdg-open
+constexpr int SE_ERR_NOASSOC = 31;      // a verb other than "open", or nothing opens the type
 
 HINSTANCE ShellExecuteA(HWND owner, const char* operation, const char* file, const char* parameters,
                         const char* directory, int showCommand);

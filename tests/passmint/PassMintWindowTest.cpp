@@ -7,6 +7,7 @@
 #include <QSpinBox>
 
 #include "PassMintWindow.h"
+#include "QtTestApp.h"
 
 namespace {
 
@@ -42,6 +43,10 @@ TEST(PassMintWindowTest, OptionsDrawNewPasswordsAndCopyPutsOneOnTheClipboard) {
 
     Button(window, "&Copy")->click();
     EXPECT_EQ(QApplication::clipboard()->text(), window.Password());
+
+    // For the user guide: the window as the user sees it.
+    window.show();
+    EXPECT_TRUE(window.grab().save(QString::fromStdString(qbtest::ScreenshotPath("passmint.png"))));
 }
 
 TEST(PassMintWindowTest, NoKindChosenLeavesNothingToCopy) {

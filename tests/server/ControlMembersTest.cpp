@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "FakeDesktop.h"
 #include "InstalledServer.h"
 #include "QBStorage.h"
 #include "text/CodePage.h"
@@ -238,13 +239,16 @@ TEST_F(ControlMembersTest, HelpAndPasswordGeneratorOpenTheirFilesInTheInstallFol
     std::filesystem::create_directories(Path("app/Bin"));
     std::filesystem::create_directories(Path("app/Help"));
     std::filesystem::create_directories(Path("tools"));
-    for (const char* program : {"app/Bin/PassMint.exe", "tools/xdg-open"}) {
+    for (const char* program : {"app/Bin/PassMint.exe", "tools/help-viewer"}) {
         qbtest::WriteFile(Path(program), kRecorder);
         ::chmod(Path(program).c_str(), 0755);
     }
     qbtest::WriteFile(Path("app/Help/Help.chm"), "help");
-    const std::string savedPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-    ::setenv("PATH", (Path("tools") + ":" + savedPath).c_str(), 1);
+    // The desktop's help viewer opens the help file.
+    qbtest::FakeDesktop desktop(Path("desktop"));
+    desktop.AddGlob("application/vnd.ms-htmlhelp", "*.chm");
+    desktop.AddApplication("viewer.desktop", Path("tools/help-viewer") + " %f",
+                           "application/vnd.ms-htmlhelp");
     ::setenv("QB_RECORD", Path("record.txt").c_str(), 1);
     auto recorded = [this] {
         const std::string path = Path("record.txt");
@@ -258,12 +262,14 @@ TEST_F(ControlMembersTest, HelpAndPasswordGeneratorOpenTheirFilesInTheInstallFol
     Ok(u"ShowPasswordGeneratorDlg");
     EXPECT_EQ(recorded(), Path("app/Bin/PassMint.exe") + "\n");
     Ok(u"ShowHelp");
-    EXPECT_EQ(recorded(), Path("tools/xdg-open") + "\n" + Path("app/Help/Help.chm") + "\n");
-    ::setenv("PATH", savedPath.c_str(), 1);
-    // Nothing there to open: nothing is reported.
+    EXPECT_EQ(recorded(), Path("tools/help-viewer") + "\n" + Path("app/Help/Help.chm") + "\n");
+    EXPECT_TRUE(ui_.transcript().empty());
+    // Nothing there to open: the member says nothing, the shell tells the person.
     std::filesystem::remove(Path("app/Bin/PassMint.exe"));
     Ok(u"ShowPasswordGeneratorDlg");
-    EXPECT_TRUE(ui_.transcript().empty());
+    EXPECT_EQ(ui_.MessageTexts(),
+              std::vector<std::string>{"Cannot find \"" + Path("app/Bin/PassMint.exe") +
+                                       "\". It may have been moved or deleted."});
 }
 
 class ControlWithoutIdentityTest : public qbtest::InstalledServerTest {};

@@ -4,7 +4,8 @@
 //   qbdebugview [--count N]
 //
 // With --count it ends after N texts. Exit status 0, or 1 when it cannot listen
-// (another listener runs, or the runtime folder is unusable).
+// (another listener runs, or the runtime folder is unusable) or for a wrong command
+// line.
 #include <poll.h>
 #include <signal.h>
 
@@ -14,10 +15,17 @@
 #include <cstring>
 #include <string>
 
+#include "Usage.h"
 #include "system/DebugChannel.h"
 #include "system/RuntimeFolder.h"
 
 namespace {
+
+constexpr char kUsage[] =
+    "usage: qbdebugview [--count N]\n"
+    "Prints the trace lines of the running Quenby programs (their debug channel), one a\n"
+    "line, as they come, until interrupted; with --count it ends after N lines.\n"
+    "Exit status 0, or 1 when it cannot listen (another listener runs) or is misused.\n";
 
 volatile sig_atomic_t g_stop = 0;
 
@@ -39,17 +47,22 @@ void CatchSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (tools::AsksForHelp(argv[i])) {
+            return tools::ShowUsage(kUsage);
+        }
+    }
     long remaining = -1;
     if (argc == 3 && std::strcmp(argv[1], "--count") == 0) {
         char* end = nullptr;
         remaining = std::strtol(argv[2], &end, 10);
         if (*end != '\0' || remaining < 1) {
-            std::fprintf(stderr, "qbdebugview: --count needs a positive number\n");
-            return 1;
+            return tools::RefuseCommandLine("qbdebugview", "--count needs a positive number",
+                                            kUsage, 1);
         }
     } else if (argc != 1) {
-        std::fprintf(stderr, "usage: qbdebugview [--count N]\n");
-        return 1;
+        return tools::RefuseCommandLine("qbdebugview",
+                                        std::string("unexpected argument ") + argv[1], kUsage, 1);
     }
     CatchSignals();
     const auto listener = sys::DebugListener::Open();

@@ -7,29 +7,31 @@
 //
 // KEY is HKLM or HKCR (or HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT), optionally followed
 // by \ and a path. The hive is $QUENBY_REGISTRY or the default of the program.
-// Exit status 0 on success, 1 with a message on stderr otherwise.
-#include <cstdio>
+// Exit status 0 on success, 1 with a message on stderr otherwise (a wrong command line
+// included). --help, -h or /? prints the usage.
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "RegCommand.h"
+#include "Usage.h"
 #include "text/CaseCompare.h"
 
 namespace {
 
-void Usage() {
-    std::fputs(
-        "usage:\n"
-        "  qbreg query  KEY [/v NAME | /ve] [/s]\n"
-        "  qbreg add    KEY [/v NAME | /ve] [/t REG_SZ|REG_DWORD] [/d DATA] [/f]\n"
-        "  qbreg delete KEY [/v NAME | /ve | /va] [/f]\n"
-        "  qbreg export KEY FILE\n"
-        "KEY: HKLM or HKCR, optionally followed by \\path (for example HKLM\\SOFTWARE\\Quenby)\n"
-        "hive: $QUENBY_REGISTRY, else ${XDG_DATA_HOME:-~/.local/share}/quenby/registry.db\n",
-        stderr);
-}
+constexpr char kUsage[] =
+    "usage:\n"
+    "  qbreg query  KEY [/v NAME | /ve] [/s]\n"
+    "  qbreg add    KEY [/v NAME | /ve] [/t REG_SZ|REG_DWORD] [/d DATA] [/f]\n"
+    "  qbreg delete KEY [/v NAME | /ve | /va] [/f]\n"
+    "  qbreg export KEY FILE\n"
+    "KEY: HKLM or HKCR, optionally followed by \\path (for example HKLM\\SOFTWARE\\Quenby)\n"
+    "Options may also start with '-'. /s lists subkeys too, /f does not ask, /ve is the\n"
+    "default value, /va all values.\n"
+    "hive: $QUENBY_REGISTRY, else ${XDG_DATA_HOME:-~/.local/share}/quenby/registry.db\n"
+    "Exit status 0 on success, 1 otherwise.\n";
 
 bool IsOption(const std::string& arg, const char* name) {
     return arg.size() >= 2 && (arg[0] == '/' || arg[0] == '-') &&
@@ -37,15 +39,21 @@ bool IsOption(const std::string& arg, const char* name) {
 }
 
 int Bad(const std::string& message) {
-    std::fprintf(stderr, "qbreg: %s\n", message.c_str());
-    Usage();
-    return 1;
+    return tools::RefuseCommandLine("qbreg", message, kUsage, 1);
+}
+
+bool AsksForHelp(const std::string& arg) {
+    return tools::AsksForHelp(arg.c_str(), tools::Switches::AlsoWindows);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // "qbreg /?", "qbreg query /?" and the like; a later /? is checked where options are.
+    if ((!args.empty() && AsksForHelp(args[0])) || (args.size() > 1 && AsksForHelp(args[1]))) {
+        return tools::ShowUsage(kUsage);
+    }
     if (args.size() < 2) {
         return Bad("a command and a key are needed.");
     }
@@ -73,6 +81,9 @@ int main(int argc, char** argv) {
             (void)what;
             return args[++i];
         };
+        if (AsksForHelp(a)) {
+            return tools::ShowUsage(kUsage);
+        }
         if (IsOption(a, "v")) {
             auto n = next("NAME");
             if (!n) {
@@ -109,7 +120,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    auto is = [&](const char* name) { return text::EqualsNoCase(command, name, text::CodePage::Utf8); };
+    auto is = [&](const char* name) {
+        return text::EqualsNoCase(command, name, text::CodePage::Utf8);
+    };
     if (is("export")) {
         if (positional.size() != 1) {
             return Bad("export needs exactly one FILE.");

@@ -9,17 +9,21 @@
 #include <cstring>
 #include <string>
 
+#include "Usage.h"
 #include "com/HResult.h"
 #include "com/Runtime.h"
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: qbregsvr [/u] [/s] MODULE\n"
-                 "  registers the server module MODULE; /u unregisters it; /s prints\n"
-                 "  nothing on success.\n");
-    return 1;
+constexpr char kUsage[] =
+    "usage: qbregsvr [/u] [/s] MODULE\n"
+    "Registers the server module MODULE (for example QBStorage.so) in the registry\n"
+    "hive; /u unregisters it; /s prints nothing on success. Switches may also start\n"
+    "with '-'. Exit status: 0 done, 1 bad command line, 3 the module does not load,\n"
+    "4 it lacks the entry point, 5 the entry point failed.\n";
+
+int Refuse(const std::string& problem) {
+    return tools::RefuseCommandLine("qbregsvr", problem, kUsage, 1);
 }
 
 }  // namespace
@@ -29,26 +33,31 @@ int main(int argc, char** argv) {
     bool silent = false;
     const char* module = nullptr;
     for (int i = 1; i < argc; ++i) {
+        if (tools::AsksForHelp(argv[i], tools::Switches::AlsoWindows)) {
+            return tools::ShowUsage(kUsage);
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        // A switch is one letter after '/' or '-'; anything longer (an absolute path
-        // starts with '/' too) names the module.
-        const bool isSwitch = arg.size() == 2 && (arg[0] == '/' || arg[0] == '-');
+        // A switch is one letter after '/' or '-'; anything longer that starts with '/'
+        // is an absolute path and names the module, anything longer that starts with
+        // '-' is a switch we do not know (a module of such a name is "./-name").
+        const bool isSwitch = (arg.size() == 2 && (arg[0] == '/' || arg[0] == '-')) ||
+                              (arg.size() > 2 && arg[0] == '-');
         if (isSwitch && (arg[1] == 'u' || arg[1] == 'U')) {
             unregister = true;
         } else if (isSwitch && (arg[1] == 's' || arg[1] == 'S')) {
             silent = true;
         } else if (isSwitch) {
-            std::fprintf(stderr, "qbregsvr: unknown switch '%s'\n", argv[i]);
-            return Usage();
+            return Refuse("unknown switch '" + arg + "'");
         } else if (module == nullptr && !arg.empty()) {
             module = argv[i];
         } else {
-            std::fprintf(stderr, "qbregsvr: unexpected argument '%s'\n", argv[i]);
-            return Usage();
+            return Refuse("unexpected argument '" + arg + "'");
         }
     }
     if (module == nullptr) {
-        return Usage();
+        return Refuse("a MODULE is needed");
     }
     // A name without a slash would make dlopen search the library path; the user means
     // the file of that name here.

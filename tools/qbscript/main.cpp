@@ -8,14 +8,17 @@
 // stderr, so a script never waits for a user who is not there.
 //
 // Exit status: that of the script (ScriptHost::Run), or 2 for a wrong command line.
+// --help or -h before FILE.js prints the usage; after it, they belong to the script.
 #include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "ScriptHost.h"
+#include "Usage.h"
 #include "com/Runtime.h"
 #include "ui/Backend.h"
 #include "ui/qt/QtBackend.h"
@@ -32,14 +35,15 @@ bool HasDisplay() {
     return false;
 }
 
-int Usage() {
-    std::fputs(
-        "usage: qbscript [--headless] FILE.js [ARGS...]\n"
-        "Runs FILE.js; new ActiveXObject(\"QBStorage.Passcards\") creates an object through\n"
-        "the registry, WScript.Echo prints a line, WScript.Arguments holds ARGS.\n",
-        stderr);
-    return 2;
-}
+constexpr char kUsage[] =
+    "usage: qbscript [--headless] FILE.js [ARGS...]\n"
+    "Runs FILE.js against the installed server module: new ActiveXObject(\"QBStorage.\n"
+    "IdentityCtr\") creates an object through the registry; WScript.Echo prints a line,\n"
+    "WScript.Arguments holds ARGS, WScript.Quit(N) ends with status N, WScript.ReadFile\n"
+    "reads a file and WScript.Ref(value) passes an argument by reference.\n"
+    "Without a display, or with --headless, message boxes take their default button\n"
+    "and dialogs are cancelled, each noted on stderr.\n"
+    "Exit status: that of the script (1 for an error nobody catches), 2 bad usage.\n";
 
 int RunScript(const QString& script, const QStringList& arguments) {
     if (FAILED(CoInitialize(nullptr))) {
@@ -60,12 +64,18 @@ int RunScript(const QString& script, const QStringList& arguments) {
 int main(int argc, char** argv) {
     int first = 1;
     bool headless = false;
-    if (first < argc && std::strcmp(argv[first], "--headless") == 0) {
+    for (; first < argc && argv[first][0] == '-'; ++first) {
+        if (tools::AsksForHelp(argv[first])) {
+            return tools::ShowUsage(kUsage);
+        }
+        if (std::strcmp(argv[first], "--headless") != 0) {
+            return tools::RefuseCommandLine(
+                "qbscript", std::string("unknown option ") + argv[first], kUsage, 2);
+        }
         headless = true;
-        ++first;
     }
-    if (first >= argc || argv[first][0] == '-') {
-        return Usage();
+    if (first >= argc) {
+        return tools::RefuseCommandLine("qbscript", "a FILE.js to run is needed", kUsage, 2);
     }
     // Qt sees only the program's name: the rest belongs to the script.
     int qtArgc = 1;

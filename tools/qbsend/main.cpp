@@ -6,7 +6,8 @@
 // the window's answer printed) unless --post asks to post it. A window that does not
 // answer within the timeout (5000 ms unless given) is given up on. Exit status: 0 when a
 // window with that caption took the message, 1 when there is none, 2 for bad usage
-// or when the window did not take it.
+// or when the window did not take it. --help or -h (before the caption) prints the
+// usage.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Usage.h"
 #include "system/LastError.h"
 #include "system/Window.h"
 
@@ -25,13 +27,16 @@ constexpr int kTaken = 0;
 constexpr int kNoWindow = 1;
 constexpr int kFailed = 2;
 
-int Usage(const char* problem) {
-    std::fprintf(stderr,
-                 "qbsend: %s\n"
-                 "usage: qbsend [--post] [--timeout MS] CAPTION MSG [WPARAM [LPARAM]]\n"
-                 "       numbers in decimal or 0x hex, e.g. qbsend \"Welcome to Quenby\" 0x0505\n",
-                 problem);
-    return kFailed;
+constexpr char kUsage[] =
+    "usage: qbsend [--post] [--timeout MS] [--] CAPTION MSG [WPARAM [LPARAM]]\n"
+    "Sends the window message MSG to the running window captioned CAPTION and prints\n"
+    "its answer; --post posts it instead, without waiting. Numbers in decimal or 0x\n"
+    "hex, e.g. qbsend \"Welcome to Quenby\" 0x0505 (reload the pages) or 0x0010 (close).\n"
+    "A window that does not answer within MS (default 5000) is given up on.\n"
+    "Exit status: 0 the window took it, 1 no such window, 2 bad usage or not taken.\n";
+
+int Usage(const std::string& problem) {
+    return tools::RefuseCommandLine("qbsend", problem, kUsage, kFailed);
 }
 
 // Decimal or 0x hex, the whole text, within [min, max] (two's complement for hex).
@@ -79,7 +84,13 @@ std::optional<std::uint64_t> ParseNumber(const char* text, bool allowNegative, s
 int main(int argc, char** argv) {
     std::vector<const char*> args(argv + 1, argv + argc);
     bool post = false;
-    while (!args.empty() && std::strncmp(args[0], "--", 2) == 0) {
+    while (!args.empty()) {
+        if (tools::AsksForHelp(args[0])) {
+            return tools::ShowUsage(kUsage);
+        }
+        if (std::strncmp(args[0], "--", 2) != 0) {
+            break;  // the caption
+        }
         if (std::strcmp(args[0], "--") == 0) {  // a caption that starts with "--" follows
             args.erase(args.begin());
             break;
@@ -95,7 +106,7 @@ int main(int argc, char** argv) {
             sys::SetSendMessageTimeout(static_cast<UINT>(*timeout));
             args.erase(args.begin(), args.begin() + 2);
         } else {
-            return Usage("unknown option");
+            return Usage(std::string("unknown option ") + args[0]);
         }
     }
     if (args.size() < 2 || args.size() > 4) {

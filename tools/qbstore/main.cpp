@@ -8,7 +8,7 @@
 // Stores are enciphered unless --plain is given; the plaintext of an enciphered store
 // is only ever held in memory. Files are replaced whole (a temporary file renamed). `--codepage
 // 1252|65001` overrides the machine's code page for the text of the JSON form. Exit status: 0
-// success, 1 failure, 2 bad usage.
+// success, 1 failure, 2 bad usage. --help or -h prints the usage.
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -26,6 +26,7 @@
 #include "StoreFiles.h"
 #include "StoreJson.h"
 #include "StoreLock.h"
+#include "Usage.h"
 #include "files/Archive.h"
 #include "files/File.h"
 
@@ -38,7 +39,10 @@ constexpr char kUsage[] =
     "Stores are enciphered unless --plain is given. JSON \"-\" reads standard input.\n"
     "JSON form: {\"entries\":[{\"name\":\"Home\",\"fields\":[[\"City\",\"Paris\"]]},"
     "{\"name\":\"Work\",\"fields\":null}]}\n"
-    "Bytes that are not text in the code page appear as \\udcXX escapes.\n";
+    "Bytes that are not text in the code page appear as \\udcXX escapes.\n"
+    "--codepage 1252|65001 sets the code page of the JSON text (default: the machine's).\n"
+    "Exit status: 0 success, 1 failure (verify: a format error, named with its byte\n"
+    "offset), 2 bad usage.\n";
 
 struct Options {
     std::string command;
@@ -129,9 +133,19 @@ int Verify(const Options& o) {
     return 0;
 }
 
-std::optional<Options> ParseArguments(int argc, char** argv) {
+// The options, or the problem with them.
+struct Parsed {
+    std::optional<Options> options;
+    std::string problem;
+};
+
+Parsed Refused(std::string problem) {
+    return {std::nullopt, std::move(problem)};
+}
+
+Parsed ParseArguments(int argc, char** argv) {
     if (argc < 2) {
-        return std::nullopt;
+        return Refused("");
     }
     Options o;
     o.command = argv[1];
@@ -142,21 +156,23 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
         } else if (arg == "--codepage" && i + 1 < argc) {
             const std::string cp = argv[++i];
             if (cp != "1252" && cp != "65001") {
-                return std::nullopt;
+                return Refused("--codepage is 1252 or 65001");
             }
             o.codePage = cp == "1252" ? text::CodePage::Windows1252 : text::CodePage::Utf8;
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-            return std::nullopt;
+            return Refused("unknown option " + arg);
         } else {
             o.files.push_back(arg);
         }
     }
-    const std::size_t wanted = o.command == "build" ? 2 : 1;
-    if ((o.command != "dump" && o.command != "build" && o.command != "verify") ||
-        o.files.size() != wanted) {
-        return std::nullopt;
+    if (o.command != "dump" && o.command != "build" && o.command != "verify") {
+        return Refused("unknown command " + o.command);
     }
-    return o;
+    const std::size_t wanted = o.command == "build" ? 2 : 1;
+    if (o.files.size() != wanted) {
+        return Refused(o.command + (wanted == 2 ? " needs JSON and OUT" : " needs one FILE"));
+    }
+    return {o, ""};
 }
 
 std::string Chomp(std::string s) {
@@ -169,12 +185,16 @@ std::string Chomp(std::string s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::optional<Options> options = ParseArguments(argc, argv);
-    if (!options) {
-        std::fputs(kUsage, stderr);
-        return 2;
+    for (int i = 1; i < argc; ++i) {
+        if (tools::AsksForHelp(argv[i])) {
+            return tools::ShowUsage(kUsage);
+        }
     }
-    const Options& o = *options;
+    const Parsed parsed = ParseArguments(argc, argv);
+    if (!parsed.options) {
+        return tools::RefuseCommandLine("qbstore", parsed.problem, kUsage, 2);
+    }
+    const Options& o = *parsed.options;
     const std::string& subject = o.files[0];
     try {
         const text::CodePage cp = o.codePage ? *o.codePage : text::ActiveCodePage();

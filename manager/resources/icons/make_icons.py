@@ -3,17 +3,23 @@
 
     manager/resources/icons/app-32.png   program icon (resources 128 and 139)
     server/dialogs/icons/control-32.png  server module icon (resource 203)
+    manager/resources/icons/hicolor/SIZExSIZE/apps/org.quenby.Quenby.png
+    manager/resources/icons/hicolor/SIZExSIZE/apps/org.quenby.PassMint.png
+                                         the desktop's icons of the program and the
+                                         password generator, in the usual sizes
 
-Every pixel is supersampled 8 x 8 from shapes defined by inside tests, then the
-layers are composited front over back. Run it again after changing a shape; the
-PNG files are committed, the build only embeds them.
+Shapes are drawn on a 32-unit grid and scaled to the size asked for. Every pixel is
+supersampled from shapes defined by inside tests, then the layers are composited
+front over back. Run it again after changing a shape; the PNG files are committed,
+the build only embeds or installs them.
 """
 import math
 import os
 import struct
 import zlib
 
-SS = 8  # samples per pixel along each axis
+SS = 8  # samples per pixel along each axis (fewer for big icons: they need less)
+DESKTOP_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
 
 def rounded_rect(x0, y0, x1, y1, r):
@@ -63,7 +69,9 @@ def hexrgb(text):
 
 
 def render(size, layers):
-    """layers: (shape, colour function, opacity), back to front."""
+    """layers: (shape, colour function, opacity), back to front, on the 32-unit grid."""
+    unit = 32.0 / size
+    ss = SS if size <= 64 else 3
     pixels = []
     for py in range(size):
         row = []
@@ -72,17 +80,17 @@ def render(size, layers):
             for shape, colour, opacity in layers:
                 hits = 0
                 sx = sy = 0.0
-                for j in range(SS):
-                    for i in range(SS):
-                        x = px + (i + 0.5) / SS
-                        y = py + (j + 0.5) / SS
+                for j in range(ss):
+                    for i in range(ss):
+                        x = (px + (i + 0.5) / ss) * unit
+                        y = (py + (j + 0.5) / ss) * unit
                         if shape(x, y):
                             hits += 1
                             sx += x
                             sy += y
                 if hits == 0:
                     continue
-                cover = hits / (SS * SS) * opacity
+                cover = hits / (ss * ss) * opacity
                 cr, cg, cb = colour(sx / hits, sy / hits)
                 # premultiplied "over"
                 r = cr * cover + r * (1 - cover)
@@ -127,7 +135,7 @@ def badge(x0, y0, x1, y1, top, bottom, border):
     ]
 
 
-def app_icon():
+def app_icon(size=32):
     """A blue tile with a filled-in form and a gold padlock: form data, kept locked."""
     white = solid(hexrgb("#FFFFFF"))
     field = solid(hexrgb("#9DB4D6"))
@@ -145,7 +153,7 @@ def app_icon():
         (rounded_rect(18, 19.5, 28, 27.5, 1.2), gold, 1.0),
         (union(circle(23, 22.3, 1.4), rect(22.4, 22.5, 23.6, 25.5)), solid(hexrgb("#6B4C0C")), 1.0),
     ]
-    return render(32, layers)
+    return render(size, layers)
 
 
 def control_icon():
@@ -166,11 +174,36 @@ def control_icon():
     return render(32, layers)
 
 
+def generator_icon(size=32):
+    """A green tile with a row of password dots and a spark: passwords, freshly made."""
+    white = solid(hexrgb("#FFFFFF"))
+    dot = solid(hexrgb("#1E6B3A"))
+    gold = solid(hexrgb("#FFD25E"))
+    layers = badge(1, 1, 31, 31, "#4CC07A", "#1F8A4C", "#176B3A")
+    layers += [
+        (rounded_rect(4.5, 12.5, 28.5, 22.5, 2.0), solid(hexrgb("#176B3A")), 0.35),  # shadow
+        (rounded_rect(3.5, 11.5, 27.5, 21.5, 2.0), white, 1.0),
+        (circle(8.5, 16.5, 1.9), dot, 1.0),
+        (circle(13.5, 16.5, 1.9), dot, 1.0),
+        (circle(18.5, 16.5, 1.9), dot, 1.0),
+        (rect(21.8, 18.2, 25.2, 19.4), dot, 1.0),  # the cursor
+        # a four-pointed spark over the corner
+        (union(lambda x, y: abs(x - 25) * 3.2 + abs(y - 7) <= 5.2,
+               lambda x, y: abs(x - 25) + abs(y - 7) * 3.2 <= 5.2), gold, 1.0),
+    ]
+    return render(size, layers)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     root = os.path.normpath(os.path.join(here, "..", "..", ".."))
     write_png(os.path.join(here, "app-32.png"), app_icon())
     write_png(os.path.join(root, "server", "dialogs", "icons", "control-32.png"), control_icon())
+    for size in DESKTOP_SIZES:
+        folder = os.path.join(here, "hicolor", "%dx%d" % (size, size), "apps")
+        os.makedirs(folder, exist_ok=True)
+        write_png(os.path.join(folder, "org.quenby.Quenby.png"), app_icon(size))
+        write_png(os.path.join(folder, "org.quenby.PassMint.png"), generator_icon(size))
 
 
 if __name__ == "__main__":
