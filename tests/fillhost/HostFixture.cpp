@@ -5,6 +5,7 @@
 #include "EntryMap.h"
 #include "Settings.h"
 #include "StoreFiles.h"
+#include "StoreLock.h"
 
 namespace fillhosttest {
 
@@ -44,13 +45,13 @@ std::string HostTest::Error(Json request) {
 void HostTest::PutIdentities(const std::vector<Entry>& entries) const {
     EntryMap map;
     storetest::Fill(map, entries);
-    store::SaveStore(store::StorePathFor("identity"), map);
+    store::SaveStore(store::StoreLock(store::StorePathFor("identity")), map);
 }
 
 void HostTest::PutPasscards(const std::vector<Entry>& entries) const {
     EntryMap map;
     storetest::Fill(map, entries);
-    store::SaveStore(store::StorePathFor("Passcards"), map);
+    store::SaveStore(store::StoreLock(store::StorePathFor("Passcards")), map);
 }
 
 std::vector<Entry> HostTest::StoredPasscards() const {
