@@ -12,6 +12,8 @@
 // Lookup: a map with more than a few keys keeps an open-addressing index (linear
 // probing, at most half full) beside the buckets, so Find, SetAt and RemoveKey cost
 // O(1) on average whatever the number of keys; a small map compares stored hashes.
+// The index hash is keyed per process (IndexHash.h), so that the keys of a crafted
+// file cannot be chosen to collide in the index and make a load quadratic.
 // Keys compare by exact bytes: case matters, nothing is trimmed, "" is a valid key.
 //
 // Storage: nodes live in one array and key bytes in one text pool per map (values of
@@ -35,7 +37,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,6 +44,7 @@
 #include <vector>
 
 #include "EnumerationHash.h"
+#include "IndexHash.h"
 #include "Position.h"
 
 namespace store {
@@ -124,9 +126,7 @@ class StringMap {
     // enumeration hash, which a new key needs anyway).
     static constexpr std::size_t kLinearLimit = 16;
 
-    static std::uint32_t IndexHash(std::string_view key) {
-        return static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
-    }
+    static std::uint32_t IndexHash(std::string_view key) { return store::IndexHash(key); }
     std::int32_t FindLinear(std::string_view key, std::uint32_t order) const;
     std::int32_t FindIndexed(std::string_view key, std::uint32_t hash) const;
     std::int32_t FindNode(std::string_view key) const {

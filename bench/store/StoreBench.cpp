@@ -3,6 +3,9 @@
 //   ReadFromFile(N) / Baseline(N)       loading vs. reading and deciphering the file
 //   ReadFromFile(100000) / (10000)      growth: linear is ~10, quadratic ~100
 //   WriteToFile(N) / ReadFromFile(N)    one save (load, write, encipher, reload)
+//   ReadCraftedNames(N) / ReadPlainNames(N)  names chosen to collide in an unkeyed
+//                                       index hash load as fast as plain ones
+//   ReadCraftedNames(8000) / (2000)     growth: linear is ~4, quadratic ~16
 // N identities of 10 fields each. Run: build/bin/store_bench
 //
 // By default the allocator keeps freed memory (no trimming, no fresh mappings for big
@@ -17,10 +20,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "Crypto.h"
 #include "EntryMap.h"
@@ -43,9 +49,8 @@ const std::filesystem::path& Root() {
     return root;
 }
 
-// Points the install folder at a folder holding a store of n identities (made once).
-void UseStoreOf(std::int64_t n) {
-    const std::filesystem::path install = Root() / ("install-" + std::to_string(n));
+// Points the install folder at it (the registry value Path).
+void UseInstallFolder(const std::filesystem::path& install) {
     HKEY key = nullptr;
     RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quenby\\AppPath", 0, nullptr, 0, KEY_ALL_ACCESS,
                     nullptr, &key, nullptr);
@@ -53,23 +58,73 @@ void UseStoreOf(std::int64_t n) {
     RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
                    static_cast<DWORD>(path.size() + 1));
     RegCloseKey(key);
-    if (std::filesystem::exists(install / "Data" / "QbIDStorage.cfg")) {
-        return;
-    }
+}
+
+// Writes the identities names[i] with `fields` fields each as the folder's store.
+void MakeStore(const std::filesystem::path& install, const std::vector<std::string>& names,
+               int fields) {
     std::filesystem::create_directories(install / "Data");
     EntryMap entries;
-    for (std::int64_t i = 0; i < n; ++i) {
-        auto fields = std::make_unique<CMapStringToString>();
-        for (int f = 0; f < 10; ++f) {
-            fields->SetAt("Field" + std::to_string(f),
-                          "value " + std::to_string(f) + " of identity " + std::to_string(i));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto map = std::make_unique<CMapStringToString>();
+        for (int f = 0; f < fields; ++f) {
+            map->SetAt("Field" + std::to_string(f),
+                       "value " + std::to_string(f) + " of identity " + std::to_string(i));
         }
-        entries.SetAt("Identity " + std::to_string(i), std::move(fields));
+        entries.SetAt(names[i], std::move(map));
     }
     const std::string plain = (install / "plain.dat").string();
     store::WriteArchiveFile(plain, entries);
     CCrypto().ConvertFile(plain, (install / "Data" / "QbIDStorage.cfg").string());
     std::filesystem::remove(plain);
+}
+
+// Points the install folder at a folder holding a store of n identities (made once).
+void UseStoreOf(std::int64_t n) {
+    const std::filesystem::path install = Root() / ("install-" + std::to_string(n));
+    UseInstallFolder(install);
+    if (std::filesystem::exists(install / "Data" / "QbIDStorage.cfg")) {
+        return;
+    }
+    std::vector<std::string> names;
+    for (std::int64_t i = 0; i < n; ++i) {
+        names.push_back("Identity " + std::to_string(i));
+    }
+    MakeStore(install, names, 10);
+}
+
+// n identity names that an unkeyed index hash (the standard library's, which anyone can
+// compute) sends to the same few slots: equal in their low 12 bits. A file of such
+// names made the index of a list probe through one long run for every key.
+std::vector<std::string> CollidingNames(std::int64_t n) {
+    std::vector<std::string> names;
+    for (std::uint64_t i = 0; static_cast<std::int64_t>(names.size()) < n; ++i) {
+        std::string name = "Crafted " + std::to_string(i);
+        if ((std::hash<std::string_view>{}(name)&0xfff) == 0) {
+            names.push_back(std::move(name));
+        }
+    }
+    return names;
+}
+
+// A store of n identities of one field: named as a crafted file would name them, or
+// plainly (the baseline of the same size).
+void UseNamedStoreOf(std::int64_t n, bool crafted) {
+    const std::filesystem::path install =
+        Root() / ((crafted ? "crafted-" : "plain-") + std::to_string(n));
+    UseInstallFolder(install);
+    if (std::filesystem::exists(install / "Data" / "QbIDStorage.cfg")) {
+        return;
+    }
+    std::vector<std::string> names;
+    if (crafted) {
+        names = CollidingNames(n);
+    } else {
+        for (std::int64_t i = 0; i < n; ++i) {
+            names.push_back("Plain " + std::to_string(i));
+        }
+    }
+    MakeStore(install, names, 1);
 }
 
 std::string StorePath() {
@@ -125,11 +180,34 @@ void BM_WriteToFile(benchmark::State& state) {
     }
 }
 
+void LoadNamedStore(benchmark::State& state, bool crafted) {
+    UseNamedStoreOf(state.range(0), crafted);
+    for (auto _ : state) {
+        auto list = std::make_unique<CQBIdentityList>();
+        list->ReadFromFile("identity");
+        if (list->GetCount() != static_cast<std::size_t>(state.range(0))) {
+            state.SkipWithError("store not loaded whole");
+        }
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_ReadPlainNames(benchmark::State& state) {
+    LoadNamedStore(state, false);
+}
+void BM_ReadCraftedNames(benchmark::State& state) {
+    LoadNamedStore(state, true);
+}
+
 #define STORE_SIZES Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_Baseline)->STORE_SIZES;
 BENCHMARK(BM_ReadFromFile)->STORE_SIZES;
 BENCHMARK(BM_WriteToFile)->STORE_SIZES;
-
+#define CRAFTED_SIZES Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime()
+BENCHMARK(BM_ReadPlainNames)->CRAFTED_SIZES;
+BENCHMARK(BM_ReadCraftedNames)->CRAFTED_SIZES;
 
 }  // namespace
 
@@ -161,6 +239,12 @@ int main(int argc, char** argv) {
     for (const std::int64_t n : {1000, 10000, 100000}) {
         ratio("BM_WriteToFile", n, "BM_ReadFromFile", n, 3.5);
     }
+    // Names crafted against an unkeyed index hash load like any others, and the load
+    // grows linearly with their number (quadratic growth would be ~16).
+    for (const std::int64_t n : {2000, 8000}) {
+        ratio("BM_ReadCraftedNames", n, "BM_ReadPlainNames", n, 2.0);
+    }
+    ratio("BM_ReadCraftedNames", 8000, "BM_ReadCraftedNames", 2000, 6.0);
     benchmark::Shutdown();
     std::filesystem::remove_all(Root());
     return 0;

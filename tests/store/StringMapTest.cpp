@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "EnumerationHash.h"
+#include "IndexHash.h"
 #include "MapStringToString.h"
 #include "StringMap.h"
 
@@ -41,6 +43,74 @@ TEST(EnumerationHashTest, HashesSignedBytesTimes33) {
     for (const Case& c : cases) {
         EXPECT_EQ(store::EnumerationHash(c.key), c.hash) << c.key;
         EXPECT_EQ(store::BucketOf(c.key), c.bucket) << c.key;
+    }
+}
+
+// The reference vectors of SipHash-2-4: key 00 01 .. 0f, message 00 01 .. (n-1).
+TEST(IndexHashTest, SipHashGivesTheReferenceVectors) {
+    store::SipKey key{};
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        key[i] = static_cast<std::uint8_t>(i);
+    }
+    const struct {
+        std::size_t length;
+        std::uint64_t hash;
+    } cases[] = {
+        {0, 0x726fdb47dd0e0e31ULL},
+        {1, 0x74f839c593dc67fdULL},
+        {15, 0xa129ca6149be45e5ULL},
+    };
+    std::string message;
+    for (char c = 0; c < 64; ++c) {
+        message.push_back(c);
+    }
+    for (const auto& c : cases) {
+        EXPECT_EQ(store::SipHash24(key, std::string_view(message).substr(0, c.length)), c.hash)
+            << c.length;
+    }
+}
+
+// Keys are drawn afresh (a constant or unset key would let a file be crafted against it).
+TEST(IndexHashTest, EveryProcessDrawsItsOwnKey) {
+    const store::SipKey a = store::DrawSipKey();
+    const store::SipKey b = store::DrawSipKey();
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, store::SipKey{});
+    EXPECT_NE(store::SipHash24(a, "Home"), store::SipHash24(b, "Home"));
+}
+
+// Names that collide in the low bits of an unkeyed hash (as a crafted store's names
+// would) are found, replaced and removed like any others, and keep the stored order.
+TEST(IndexHashTest, NamesCraftedAgainstAnUnkeyedHashBehaveLikeAnyOthers) {
+    std::vector<std::string> names;
+    for (int i = 0; names.size() < 300; ++i) {
+        std::string name = "n" + std::to_string(i);
+        if ((std::hash<std::string_view>{}(name)&0xff) == 0) {
+            names.push_back(std::move(name));
+        }
+    }
+    CMapStringToString map;
+    std::array<std::vector<std::string>, store::kBucketCount> buckets;
+    for (const std::string& name : names) {
+        map.SetAt(name, "v" + name);
+        buckets[store::BucketOf(name)].insert(buckets[store::BucketOf(name)].begin(), name);
+    }
+    std::vector<std::string> order;
+    for (const auto& bucket : buckets) {
+        order.insert(order.end(), bucket.begin(), bucket.end());
+    }
+    EXPECT_EQ(Keys(map), order);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string value;
+        ASSERT_TRUE(map.Lookup(names[i], value)) << names[i];
+        EXPECT_EQ(value, "v" + names[i]);
+        if (i % 2 == 0) {
+            EXPECT_TRUE(map.RemoveKey(names[i]));
+        }
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string value;
+        EXPECT_EQ(map.Lookup(names[i], value), i % 2 == 1) << names[i];
     }
 }
 
