@@ -4,6 +4,11 @@
 #include <string>
 
 #include "InstallFolder.h"
+#include "QBStorageClasses.h"
+#include "browser/BrowserUrls.h"
+#include "browser/bridge/ObjectBridge.h"
+#include "browser/bridge/PageFolder.h"
+#include "system/Shell.h"
 
 QtBrowserControl::QtBrowserControl(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
@@ -17,10 +22,22 @@ void QtBrowserControl::Create() {
     }
     browser_ = new browser::WebBrowser(this);
     // The deciphered pages in the installation's Resources folder script the server's
-    // objects; no other page may. Set before the first page loads.
+    // objects, of the server's own classes only; no other page may. Set before the
+    // first page loads.
     std::string installFolder;
     GetInstallFolder(installFolder);
-    browser_->EnableObjectBridge(installFolder + "/Resources/");
+    browser_->EnableObjectBridge(installFolder + "/Resources/",
+                                 {kQBStorageClasses.begin(), kQBStorageClasses.end()});
+    // Pages in folders that others can change could be anybody's: they get no object,
+    // and say why.
+    if (const std::string why = browser::WhyPagesAreNotTrusted(installFolder); !why.empty()) {
+        browser_->Bridge()->SetDistrust(browser::ToQString(why));
+    }
+    // The window shows its own pages only; a link to anything else opens in the
+    // user's browser.
+    const browser::PageFolder pages(installFolder + "/Resources/");
+    browser_->KeepTo([pages](const std::string& url) { return browser::IsWindowPage(pages, url); },
+                     [](const std::string& url) { sys::OpenWebAddress(url); });
     layout()->addWidget(browser_);
     setFocusProxy(browser_);
 }

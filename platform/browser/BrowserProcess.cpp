@@ -4,24 +4,28 @@
 
 #include <QCoreApplication>
 #include <QWebEngineUrlScheme>
-#include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
+
+#include "system/PrivateNetwork.h"
+#include "system/SocketRelay.h"
 
 namespace browser {
 
-std::optional<int> DevToolsPortFrom(const char* value) {
-    if (value == nullptr) {
-        return std::nullopt;
+std::string OpenDevTools(const std::string& socketPath) {
+    if (std::string why = sys::WhyNotPrivateSocketPath(socketPath); !why.empty()) {
+        return socketPath + " " + why;
     }
-    const char* end = value + std::strlen(value);
-    int port = 0;
-    const auto [last, error] = std::from_chars(value, end, port);
-    if (error != std::errc() || last != end || last == value || port < 1 || port > 65535) {
-        return std::nullopt;
+    if (std::string why = sys::EnterPrivateNetwork(); !why.empty()) {
+        return "no private network (" + why + ")";
     }
-    return port;
+    const std::string address = "127.0.0.1:" + std::to_string(kDevToolsPort);
+    ::setenv("QTWEBENGINE_REMOTE_DEBUGGING", address.c_str(), 1);
+    if (std::string why = sys::StartSocketRelay(socketPath, kDevToolsPort); !why.empty()) {
+        ::unsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+        return why;
+    }
+    return {};
 }
 
 void PrepareBrowserProcess() {
@@ -38,14 +42,13 @@ void PrepareBrowserProcess() {
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     }
 
-    const char* port = std::getenv("QUENBY_DEVTOOLS_PORT");
-    if (port != nullptr && *port != '\0') {
-        if (const auto number = DevToolsPortFrom(port)) {
-            const std::string address = "127.0.0.1:" + std::to_string(*number);
-            ::setenv("QTWEBENGINE_REMOTE_DEBUGGING", address.c_str(), 1);
-        } else {
-            std::cerr << "QUENBY_DEVTOOLS_PORT=" << port
-                      << " is not a port number (1 to 65535); DevTools stay off" << std::endl;
+    const char* value = std::getenv("QUENBY_DEVTOOLS_SOCKET");
+    const std::string socketPath = value != nullptr ? value : "";
+    ::unsetenv("QUENBY_DEVTOOLS_SOCKET");
+    ::unsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+    if (!socketPath.empty()) {
+        if (const std::string why = OpenDevTools(socketPath); !why.empty()) {
+            std::cerr << "QUENBY_DEVTOOLS_SOCKET: " << why << "; DevTools stay off" << std::endl;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <charconv>
 
+#include "browser/bridge/PageFolder.h"
 #include "text/CodePage.h"
 
 namespace browser {
@@ -53,6 +54,17 @@ bool ParseResourceUrl(const QUrl& url, std::string& modulePath, int& id) {
     }
     modulePath = FromQString(full.left(slash));
     return true;
+}
+
+bool IsWindowPage(const PageFolder& pages, const std::string& url) {
+    const QUrl parsed(ToQString(url), QUrl::StrictMode);
+    if (!parsed.isValid()) {
+        return false;
+    }
+    std::string module;
+    int id = 0;
+    return ParseResourceUrl(parsed, module, id) || parsed.toString() == "about:blank" ||
+           pages.Contains(parsed.toString(QUrl::FullyEncoded));
 }
 
 }  // namespace browser

@@ -29,4 +29,11 @@ std::string ResourceUrl(const std::string& modulePath, int id);
 // anything else.
 bool ParseResourceUrl(const QUrl& url, std::string& modulePath, int& id);
 
+class PageFolder;
+
+// Whether the main window may show url (fully encoded): a page of the pages folder
+// (bridge/PageFolder.h), one of the program's own res: pages, or an empty frame
+// (about:blank). Anything else opens elsewhere or not at all.
+bool IsWindowPage(const PageFolder& pages, const std::string& url);
+
 }  // namespace browser

@@ -9,6 +9,7 @@
 #include "browser/BrowserUrls.h"
 #include "browser/ChannelClient.h"
 #include "browser/DocumentCompleteReporter.h"
+#include "browser/GuardedPage.h"
 #include "browser/bridge/BridgeScripts.h"
 #include "browser/bridge/ObjectBridge.h"
 
@@ -16,7 +17,7 @@ namespace browser {
 
 WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent) {
     view_ = new QWebEngineView(this);
-    page_ = new QWebEnginePage(Profile(), this);
+    page_ = new GuardedPage(Profile(), this);
     new DocumentCompleteReporter(page_, [this](const QString& url, bool topLevel,
                                                const QString& id) { Report(url, topLevel, id); });
     view_->setPage(page_);
@@ -49,16 +50,35 @@ std::string WebBrowser::LocationUrl() const {
     return FromQString(page_->url().toString(QUrl::FullyEncoded));
 }
 
-void WebBrowser::EnableObjectBridge(const std::string& allowedFolder) {
+void WebBrowser::EnableObjectBridge(const std::string& allowedFolder, ClassList allowedClasses) {
     const PageFolder folder(allowedFolder);
     if (bridge_ == nullptr) {
         bridgeToken_ = RandomToken();
-        bridge_ = new ObjectBridge(bridgeToken_, folder, page_);
+        bridge_ = new ObjectBridge(bridgeToken_, folder, std::move(allowedClasses), page_);
         page_->webChannel()->registerObject(QLatin1String(ObjectBridge::kChannelName), bridge_);
     } else {
         bridge_->SetFolder(folder);
+        bridge_->SetClasses(std::move(allowedClasses));
     }
     InstallBridgeScripts(page_, bridgeToken_, folder);
+}
+
+void WebBrowser::KeepTo(std::function<bool(const std::string&)> allow,
+                        std::function<void(const std::string&)> elsewhere) {
+    auto* page = static_cast<GuardedPage*>(page_);
+    if (!allow) {
+        page->SetGuard({}, {});
+        return;
+    }
+    page->SetGuard(
+        [allow = std::move(allow)](const QUrl& url) {
+            return allow(FromQString(url.toString(QUrl::FullyEncoded)));
+        },
+        [elsewhere = std::move(elsewhere)](const QUrl& url) {
+            if (elsewhere) {
+                elsewhere(FromQString(url.toString(QUrl::FullyEncoded)));
+            }
+        });
 }
 
 QWebChannel* WebBrowser::Channel() const {

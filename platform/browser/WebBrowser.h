@@ -21,6 +21,8 @@
 #include <functional>
 #include <string>
 
+#include "browser/bridge/BridgeCall.h"
+
 class QWebChannel;
 class QWebEnginePage;
 class QWebEngineView;
@@ -53,13 +55,20 @@ class WebBrowser : public QWidget {
     // Lets the pages inside allowedFolder (an absolute path in the process's code page:
     // the installation's Resources folder, install folder + "/Resources/") create and
     // script the server's objects: ActiveXObject, <object classid="clsid:...">, members
-    // answering with promises (bridge/ObjectBridge.h, bridge/js/page.js). Documents
-    // elsewhere get nothing. Documents created from now on get the bridge; a later call
-    // changes the folder for documents attached after it. Objects a document created
-    // are released when it goes (a new top document, a frame navigated away, this
-    // control destroyed). The objects live on this thread; the bridge keeps the object
-    // runtime initialised on it while the control lives.
-    void EnableObjectBridge(const std::string& allowedFolder);
+    // answering with promises (bridge/ObjectBridge.h, bridge/js/page.js), of the
+    // classes in allowedClasses only (any other class is refused before its module
+    // loads). Documents elsewhere get nothing. Documents created from now on get the bridge; a
+    // later call changes the folder for documents attached after it. Objects a document created are
+    // released when it goes (a new top document, a frame navigated away, this control destroyed).
+    // The objects live on this thread; the bridge keeps the object runtime initialised on it while
+    // the control lives.
+    void EnableObjectBridge(const std::string& allowedFolder, ClassList allowedClasses);
+    // Keeps the documents (frames included) to the URLs allow accepts: a navigation
+    // to any other URL does not happen, and when it was a clicked link its URL goes
+    // to elsewhere (the user's browser; may be empty). An empty allow lets every
+    // navigation through (the default). URLs are given fully encoded.
+    void KeepTo(std::function<bool(const std::string&)> allow,
+                std::function<void(const std::string&)> elsewhere);
     // The bridge, or null before EnableObjectBridge.
     ObjectBridge* Bridge() const { return bridge_; }
 

@@ -56,8 +56,9 @@ std::optional<std::vector<std::string>> SplitExec(const std::string& exec) {
 }
 
 // One argument with its field codes expanded into `out` (none, one or two arguments).
+// file stands for %f and %F, url for %u and %U.
 void Expand(const std::string& word, const DesktopEntry& entry, const std::string& file,
-            bool* usedFile, std::vector<std::string>& out) {
+            const std::string& url, bool* usedFile, std::vector<std::string>& out) {
     if (word == "%i") {
         if (!entry.icon.empty()) {
             out.push_back("--icon");
@@ -79,7 +80,7 @@ void Expand(const std::string& word, const DesktopEntry& entry, const std::strin
                 break;
             case 'u':
             case 'U':
-                text += FileUrl(file);
+                text += url;
                 *usedFile = true;
                 break;
             case 'c':
@@ -124,8 +125,11 @@ std::optional<DesktopEntry> ReadDesktopEntry(const std::string& path) {
     return entry;
 }
 
-std::optional<std::vector<std::string>> CommandLineFor(const DesktopEntry& entry,
-                                                       const std::string& file) {
+namespace {
+
+std::optional<std::vector<std::string>> CommandLineWith(const DesktopEntry& entry,
+                                                        const std::string& file,
+                                                        const std::string& url) {
     const auto words = SplitExec(entry.exec);
     if (!words || words->empty()) {
         return std::nullopt;
@@ -133,7 +137,7 @@ std::optional<std::vector<std::string>> CommandLineFor(const DesktopEntry& entry
     std::vector<std::string> command;
     bool usedFile = false;
     for (const std::string& word : *words) {
-        Expand(word, entry, file, &usedFile, command);
+        Expand(word, entry, file, url, &usedFile, command);
     }
     if (command.empty() || command[0].empty()) {
         return std::nullopt;
@@ -142,6 +146,18 @@ std::optional<std::vector<std::string>> CommandLineFor(const DesktopEntry& entry
         command.push_back(file);
     }
     return command;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> CommandLineFor(const DesktopEntry& entry,
+                                                       const std::string& file) {
+    return CommandLineWith(entry, file, FileUrl(file));
+}
+
+std::optional<std::vector<std::string>> CommandLineForAddress(const DesktopEntry& entry,
+                                                              const std::string& url) {
+    return CommandLineWith(entry, url, url);
 }
 
 bool CanOpenFiles(const DesktopEntry& entry) {

@@ -34,6 +34,9 @@ std::optional<DesktopEntry> ReadDesktopEntry(const std::string& path);
 // launchers do). nullopt when Exec is empty or its quoting is broken.
 std::optional<std::vector<std::string>> CommandLineFor(const DesktopEntry& entry,
                                                        const std::string& file);
+// The same for a web address (http:, https:, mailto:): every file code becomes url.
+std::optional<std::vector<std::string>> CommandLineForAddress(const DesktopEntry& entry,
+                                                              const std::string& url);
 
 // Whether the entry can open files here: an application, not hidden, not needing a
 // terminal (we have none to give it), and with its TryExec and Exec programs present.

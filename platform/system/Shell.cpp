@@ -12,13 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "system/ChildEnvironment.h"
 #include "system/CommandLine.h"
 #include "system/DefaultApplication.h"
 #include "system/MimeType.h"
 #include "system/ShellMessages.h"
 #include "system/XdgPaths.h"
-
-extern char** environ;
 
 namespace {
 
@@ -117,8 +116,9 @@ int Spawn(const std::string& program, const std::vector<std::string>& args,
     posix_spawnattr_setflags(&attributes,
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int error =
-        ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    std::vector<char*> environment = sys::ChildEnvironment();
+    const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(),
+                                    environment.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
@@ -161,6 +161,21 @@ int OpenDocument(HWND owner, const std::string& path, const std::string& folder)
 }
 
 }  // namespace
+
+namespace sys {
+
+bool OpenWebAddress(const std::string& url) {
+    const std::size_t colon = url.find(':');
+    const std::string scheme = colon == std::string::npos ? "" : url.substr(0, colon);
+    if (scheme != "http" && scheme != "https" && scheme != "mailto") {
+        return false;
+    }
+    const auto application = DefaultApplicationFor("x-scheme-handler/" + scheme);
+    const auto command = application ? CommandLineForAddress(*application, url) : std::nullopt;
+    return command && Spawn(FindProgram((*command)[0]), *command, "") == 0;
+}
+
+}  // namespace sys
 
 HINSTANCE ShellExecuteA(HWND owner, const char* operation, const char* file, const char* parameters,
                         const char* directory, int /*showCommand*/) {

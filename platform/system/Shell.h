@@ -8,6 +8,8 @@
 //   that application's desktop entry, started directly. The handler is looked up
 //   before anything starts, so that "nothing opens this" is known and told, not
 //   lost in a helper that ends without a word. Parameters are not passed on.
+// Started programs get this process's environment without the variables meant for it
+// alone (system/ChildEnvironment.h).
 // A relative file is looked for in `directory` (or the current folder) and then, when
 // it is a bare name, along PATH. The program starts in `directory` when one is given.
 // It runs on its own: in a session of its own, with default signal handling, with no
@@ -25,7 +27,19 @@
 // Thread: the UI thread when the call can fail (it may show a message box).
 #pragma once
 
+#include <string>
+
 #include "WinTypes.h"
+
+namespace sys {
+
+// Opens a web address (http:, https: or mailto:) with the application the desktop
+// names for its scheme (x-scheme-handler/<scheme>), started as ShellExecuteA starts
+// programs. Shows nothing; false when the address has another scheme, nothing opens
+// it, or it could not be started.
+bool OpenWebAddress(const std::string& url);
+
+}  // namespace sys
 
 // Show commands (accepted for the call's shape).
 constexpr int SW_HIDE = 0;

@@ -4,13 +4,8 @@
 // get is named get_<Property>.
 #pragma once
 
+#include "QBStorageClasses.h"
 #include "com/Automation.h"
-
-inline constexpr GUID LIBID_QBSTORAGELib = com::Guid("C1EB49B2-74A7-4DEA-90C4-2E1D40D314B2");
-
-inline constexpr CLSID CLSID_IDentity = com::Guid("2A706EC0-52A6-46E8-AE90-221009C59DFD");
-inline constexpr CLSID CLSID_Passcards = com::Guid("E0E762DF-3A06-4BCF-8EF5-E9B1D22A93BD");
-inline constexpr CLSID CLSID_IdentityCtr = com::Guid("7B42F47F-7322-4021-92FE-BAA20DE7FBAA");
 
 inline constexpr IID IID_IIDentity = com::Guid("80A43379-5E1C-43FB-96A5-0D64447A34E6");
 inline constexpr IID IID_IPasscards = com::Guid("F11CF4D9-66F6-46BC-BFC1-14896DD04A6A");

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "BridgeFixture.h"
+#include "Probe.h"
 #include "browser/bridge/ObjectBridge.h"
 #include "com/Runtime.h"
 
@@ -35,7 +36,11 @@ class ObjectBridgeTest : public qbtest::BridgeTest {
         Put(ResourcesFolder() + "main.htm", "<p>main</p>");
         Put(ResourcesFolder() + "frame.htm", "<p>frame</p>");
         Put(Path("Elsewhere/page.htm"), "<p>elsewhere</p>");
-        bridge_ = std::make_unique<ObjectBridge>(kToken, browser::PageFolder(ResourcesFolder()));
+        // The probes, and one class that is listed but registered nowhere.
+        bridge_ = std::make_unique<ObjectBridge>(
+            kToken, browser::PageFolder(ResourcesFolder()),
+            browser::ClassList{CLSID_Probe, CLSID_UnsafeProbe,
+                               com::Guid("B41D0E00-5A1E-4C3B-9D2A-7E0B5F10A0EE")});
         QObject::connect(bridge_.get(), &ObjectBridge::reply,
                          [this](const QString& text) { replies_.push_back(Parse(text)); });
     }
@@ -243,6 +248,49 @@ TEST_F(ObjectBridgeTest, ObjectsAreCreatedByProgIdOrClassIdAndFailuresStayWithTh
         }
     }
     EXPECT_EQ(bridge_->ObjectCount(), 3u) << "only the created objects are held";
+}
+
+// A page creates objects of the classes the window serves and of no other class
+// registered on the machine, whichever way it names it; the module of a refused class
+// is not even loaded.
+TEST_F(ObjectBridgeTest, ClassesTheWindowDoesNotServeAreRefusedBeforeTheirModuleLoads) {
+    Attach(kTop, Inside("main.htm"), true);
+    bridge_->SetClasses({CLSID_UnsafeProbe});
+    const struct {
+        const char* field;
+        QString name;
+        std::string shown;
+    } cases[] = {
+        {"progid", "QBBridgeTest.Probe", "QBBridgeTest.Probe"},
+        {"clsid", kProbeClsid, "clsid:" + kProbeClsid.toStdString()},
+        {"progid", "QBStorage.IdentityCtr", "QBStorage.IdentityCtr"},
+    };
+    int handle = 0;
+    for (const auto& c : cases) {
+        const QJsonObject created = Create(kTop, ++handle, c.field, c.name);
+        EXPECT_FALSE(created.value("ok").toBool()) << c.shown;
+        EXPECT_EQ(ErrorOf(created).toStdString(), "Automation server can't create object (" +
+                                                      c.shown +
+                                                      "): this window does not serve this class.");
+        EXPECT_EQ(created.value("error").toObject().value("number").toInt(), kAccessDenied);
+    }
+    EXPECT_EQ(bridge_->ObjectCount(), 0u);
+    EXPECT_FALSE(ProbeLoaded());
+    EXPECT_EQ(com::LoadedServerCount(), 0u) << "no module was loaded for a refused class";
+}
+
+// Pages whose folder cannot be trusted get nothing, and are told why.
+TEST_F(ObjectBridgeTest, ADistrustedFolderGetsNoObjectsAndThePageLearnsWhy) {
+    Attach(kTop, Inside("main.htm"), true);
+    ASSERT_TRUE(Create(kTop, 1, "progid", "QBBridgeTest.Probe").value("ok").toBool());
+    bridge_->SetDistrust("the folder /x can be changed by other users.");
+    const QString refused =
+        "This page may not use the server's objects: the folder /x can be changed by other "
+        "users.";
+    EXPECT_EQ(ErrorOf(Create(kTop, 2, "progid", "QBBridgeTest.Probe")), refused);
+    EXPECT_EQ(ErrorOf(Invoke(kTop, 1, "Greeting", "get")), refused);
+    bridge_->SetDistrust("");
+    EXPECT_EQ(Invoke(kTop, 1, "Greeting", "get").value("value").toString(), "Hello from the probe");
 }
 
 TEST_F(ObjectBridgeTest, OnlyDocumentsOfThePagesFolderUnderATopDocumentOfItMayUseObjects) {

@@ -14,6 +14,7 @@
 
 #include "BridgeFixture.h"
 #include "Probe.h"
+#include "QBStorageClasses.h"
 #include "QtTestApp.h"
 #include "browser/BrowserProcess.h"
 #include "browser/BrowserUrls.h"
@@ -156,7 +157,9 @@ class PageBridgeTest : public qbtest::BridgeTest {
             events_.push_back(e);
             objectsAtEvent_.push_back(control_->Bridge()->ObjectCount());
         });
-        control_->EnableObjectBridge(ResourcesFolder());
+        browser::ClassList classes(kQBStorageClasses.begin(), kQBStorageClasses.end());
+        classes.insert(classes.end(), {CLSID_Probe, CLSID_UnsafeProbe});
+        control_->EnableObjectBridge(ResourcesFolder(), classes);
         Put(ResourcesFolder() + "main.htm", kProbePage);
         Put(ResourcesFolder() + "frameset.htm", kFrameset);
         Put(ResourcesFolder() + "top.htm", kTopFrame);

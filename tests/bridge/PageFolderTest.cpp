@@ -1,6 +1,8 @@
 // Which page URLs belong to the pages folder.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "BridgeFixture.h"
@@ -76,6 +78,43 @@ TEST_F(PageFolderTest, FoldersThatCannotBeMeantAdmitNothing) {
         EXPECT_TRUE(pages.Path().isEmpty()) << folder;
         EXPECT_FALSE(pages.Contains(QString::fromStdString(url))) << folder;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Pages get the server's objects only from folders nobody else can change: a page
+// anybody could have put there must not reach the store.
+TEST_F(PageFolderTest, PagesAreTrustedOnlyInFoldersOthersCannotChange) {
+    namespace fs = std::filesystem;
+    const std::string install = Path("Quenby");
+    const std::string resources = install + "/Resources";
+    const struct {
+        const char* what;
+        fs::perms install;
+        fs::perms resources;
+        bool othersOwnResources;
+        std::string why;
+    } cases[] = {
+        {"private folders", fs::perms(0755), fs::perms(0700), false, ""},
+        {"an install folder its group may change", fs::perms(0775), fs::perms(0700), false,
+         "the folder " + install + " can be changed by other users."},
+        {"a Resources folder anybody may change", fs::perms(0755), fs::perms(0777), false,
+         "the folder " + resources + " can be changed by other users."},
+        {"a Resources folder of another user", fs::perms(0755), fs::perms(0755), true,
+         "the folder " + resources + " belongs to another user."},
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(resources);
+        fs::permissions(install, c.install);
+        fs::permissions(resources, c.resources);
+        ASSERT_EQ(::chown(resources.c_str(), c.othersOwnResources ? 65534 : ::geteuid(), 0), 0);
+        EXPECT_EQ(browser::WhyPagesAreNotTrusted(install), c.why) << c.what;
+    }
+    fs::remove_all(install);
+    EXPECT_EQ(browser::WhyPagesAreNotTrusted(install),
+              "the folder " + install + " does not exist.");
 }
 
 }  // namespace

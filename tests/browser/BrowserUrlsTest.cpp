@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QUrl>
+#include <filesystem>
+#include <fstream>
 
-#include "browser/BrowserProcess.h"
 #include "browser/BrowserUrls.h"
+#include "browser/bridge/PageFolder.h"
 
 namespace {
 
@@ -53,20 +55,36 @@ TEST(BrowserUrlsTest, ResourceUrlsRoundTrip) {
     }
 }
 
-TEST(BrowserUrlsTest, DevToolsPortMustBeAPortNumber) {
-    struct Case {
-        const char* value;
-        std::optional<int> port;
+// The main window shows its own pages only: those of the pages folder, the program's
+// res: pages and empty frames.
+TEST(BrowserUrlsTest, WindowPagesAreThePagesFolderResourcesAndEmptyFrames) {
+    std::string root = (std::filesystem::temp_directory_path() / "quenby-urls-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(root.data()), nullptr);
+    std::filesystem::create_directories(root + "/Resources");
+    std::ofstream(root + "/Resources/main.htm") << "main";
+    std::ofstream(root + "/elsewhere.htm") << "elsewhere";
+    const browser::PageFolder pages(root + "/Resources/");
+    const struct {
+        std::string url;
+        bool allowed;
     } cases[] = {
-        {"9222", 9222},          {"1", 1},
-        {"65535", 65535},        {"0", std::nullopt},
-        {"65536", std::nullopt}, {"", std::nullopt},
-        {"92a", std::nullopt},   {" 9222", std::nullopt},
-        {"-1", std::nullopt},    {nullptr, std::nullopt},
+        {"file://" + root + "/Resources/main.htm", true},
+        {"file://" + root + "/Resources/../Resources/main.htm", true},
+        {"res:///opt/my%20app/Quenby/146", true},
+        {"about:blank", true},
+        {"file://" + root + "/elsewhere.htm", false},
+        {"file://" + root + "/Resources/../elsewhere.htm", false},
+        {"file://" + root + "/Resources/missing.htm", false},
+        {"https://example.org/", false},
+        {"data:text/html,<p>hi</p>", false},
+        {"javascript:alert(1)", false},
+        {"about:srcdoc", false},
+        {"", false},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(browser::DevToolsPortFrom(c.value), c.port) << (c.value ? c.value : "null");
+    for (const auto& c : cases) {
+        EXPECT_EQ(browser::IsWindowPage(pages, c.url), c.allowed) << c.url;
     }
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

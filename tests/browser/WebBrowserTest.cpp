@@ -1,12 +1,18 @@
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QImage>
 #include <QWebEnginePage>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -16,6 +22,7 @@
 #include "browser/BrowserUrls.h"
 #include "browser/ResourceSchemeHandler.h"
 #include "browser/WebBrowser.h"
+#include "browser/bridge/PageFolder.h"
 
 namespace {
 
@@ -51,33 +58,20 @@ td { padding: 6px 14px 6px 0; } th { text-align: left; padding-right: 14px; colo
 const char* const kBlankPage =
     "<HTML>\r\n<HEAD>\r\n<TITLE>sdfsdfk</TITLE>\r\n</HEAD>\r\n<BODY>\r\n</BODY>\r\n</HTML>\r\n";
 
-int FreeLoopbackPort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(s);
-    return ntohs(address.sin_port);
-}
+// Where the test reaches DevTools (a socket in a private folder of its own), and the
+// network the process had before it moved into its private one.
+std::string g_devToolsSocket;
+int g_sharedNetwork = -1;
 
-int g_devToolsPort = 0;
-
-// The body of an HTTP GET to 127.0.0.1:port (empty on any failure; never hangs).
-std::string HttpGet(int port, const std::string& path) {
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// The body of an HTTP GET sent on the connected socket s (empty on any failure; never
+// hangs). Closes s.
+std::string HttpGetOn(int s, bool connected, const std::string& path) {
     const timeval patience{5, 0};
     ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::string response;
     const std::string request =
         "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+    if (connected &&
         ::write(s, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
         char buffer[4096];
         for (ssize_t n; (n = ::read(s, buffer, sizeof(buffer))) > 0;) {
@@ -95,10 +89,35 @@ std::string HttpGet(int port, const std::string& path) {
     return head == std::string::npos ? std::string() : response.substr(head + 4);
 }
 
+std::string HttpGetOverSocket(const std::string& socketPath, const std::string& path) {
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+    const bool connected =
+        ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    return HttpGetOn(s, connected, path);
+}
+
+std::string HttpGetOverLoopback(int port, const std::string& path) {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected =
+        ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    return HttpGetOn(s, connected, path);
+}
+
 void PrepareApp() {
     qbtest::QtApp([] {
-        g_devToolsPort = FreeLoopbackPort();
-        ::setenv("QUENBY_DEVTOOLS_PORT", std::to_string(g_devToolsPort).c_str(), 1);
+        std::string folder =
+            (std::filesystem::temp_directory_path() / "quenby-devtools-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(folder.data()), nullptr);  // mode 0700
+        g_devToolsSocket = folder + "/devtools";
+        g_sharedNetwork = ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+        ::setenv("QUENBY_DEVTOOLS_SOCKET", g_devToolsSocket.c_str(), 1);
         browser::PrepareBrowserProcess();
     });
 }
@@ -191,6 +210,56 @@ TEST_F(WebBrowserTest, FramesetReportsEachFrameAndThenTheTopDocument) {
     EXPECT_EQ(events_[0].url, resources + "other.htm");
 }
 
+// Kept to the window's pages, the control shows no other document, in the top window
+// or in a frame; the address of a link goes to the handler (the window's opens web
+// addresses in the user's browser) instead.
+TEST_F(WebBrowserTest, AGuardedControlShowsOnlyThePagesItAllows) {
+    const std::string folder = InstallPages();
+    qbtest::WriteFile(Path("elsewhere.htm"), "<html><body>elsewhere</body></html>");
+    const browser::PageFolder pages(folder + "/Resources/");
+    std::vector<std::string> handedOn;
+    control_->KeepTo([pages](const std::string& url) { return browser::IsWindowPage(pages, url); },
+                     [&](const std::string& url) { handedOn.push_back(url); });
+    control_->Navigate(browser::PagesUrl(folder));
+    ASSERT_TRUE(WaitForEvents(3));
+    const std::string frameset = FileUrl(folder) + "/Resources/frameset.htm";
+    ASSERT_EQ(control_->LocationUrl(), frameset);
+
+    struct Case {
+        const char* what;
+        std::string script;
+        std::vector<std::string> handedOn;
+    } cases[] = {
+        {"a link clicked to the web",
+         "var a = frames['down'].document.createElement('a'); a.href = 'https://example.org/x';"
+         "frames['down'].document.body.appendChild(a); a.click();",
+         {"https://example.org/x"}},
+        // A page's own navigations count as links too; what the handler does with an
+        // address that is no web address is its own affair (the window drops it).
+        {"a frame sent to a file elsewhere",
+         "frames['down'].location.href = '" + FileUrl(Path("elsewhere.htm")) + "';",
+         {FileUrl(Path("elsewhere.htm"))}},
+        {"the top window sent to the web",
+         "location.href = 'http://127.0.0.1:9/';",
+         {"http://127.0.0.1:9/"}},
+    };
+    for (const Case& c : cases) {
+        handedOn.clear();
+        events_.clear();
+        control_->Page()->runJavaScript(QString::fromStdString(c.script));
+        Settle();
+        EXPECT_EQ(handedOn, c.handedOn) << c.what;
+        EXPECT_TRUE(events_.empty()) << c.what << ": " << events_.front().url;
+        EXPECT_EQ(control_->LocationUrl(), frameset) << c.what;
+    }
+
+    // A frame may still move within the pages.
+    events_.clear();
+    control_->Page()->runJavaScript(QStringLiteral("frames['down'].location.href = 'other.htm';"));
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(events_[0].url, FileUrl(folder) + "/Resources/other.htm");
+}
+
 TEST_F(WebBrowserTest, BlankPageComesFromTheResourceProvider) {
     std::vector<std::pair<std::string, int>> asked;
     browser::SetResourceProvider(
@@ -224,28 +293,40 @@ TEST_F(WebBrowserTest, MissingPagesStillCompleteWithTheirUrl) {
     EXPECT_EQ(events_[0].url, "file:///Resources/frameset.htm");
 }
 
-TEST_F(WebBrowserTest, DevToolsAnswerOnLoopbackWhenAsked) {
+// DevTools answer the user's own programs through the socket, and nobody on the
+// shared loopback: the port is in the process's private network. The variable that
+// asked for them is gone from the environment, so no started program sees it.
+TEST_F(WebBrowserTest, DevToolsAnswerOnlyThroughThePrivateSocket) {
+    EXPECT_EQ(std::getenv("QUENBY_DEVTOOLS_SOCKET"), nullptr);
     const std::string folder = InstallPages();
     control_->Navigate(browser::PagesUrl(folder));
     ASSERT_TRUE(WaitForEvents(3));
 
-    // The DevTools server needs the UI thread, so it is asked from another thread.
+    // The DevTools server needs the UI thread, so it is asked from other threads.
+    const std::string page = "\"url\": \"" + FileUrl(folder) + "/Resources/frameset.htm\"";
     std::atomic<bool> done{false};
     std::string listing;
+    std::string privateLoopback;
+    std::string sharedLoopback = "not asked";
     std::thread client([&] {
-        for (int attempt = 0; attempt < 100 && listing.find("frameset.htm") == std::string::npos;
-             ++attempt) {
-            listing = HttpGet(g_devToolsPort, "/json/list");
+        for (int attempt = 0; attempt < 100 && listing.find(page) == std::string::npos; ++attempt) {
+            listing = HttpGetOverSocket(g_devToolsSocket, "/json/list");
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        privateLoopback = HttpGetOverLoopback(browser::kDevToolsPort, "/json/list");
+        // This thread goes back to the network every other process is in.
+        if (::setns(g_sharedNetwork, CLONE_NEWNET) == 0) {
+            sharedLoopback = HttpGetOverLoopback(browser::kDevToolsPort, "/json/list");
         }
         done = true;
     });
     qbtest::RunEventsUntil([&] { return done.load(); });
     client.join();
-    EXPECT_NE(listing.find("\"url\": \"" + FileUrl(folder) + "/Resources/frameset.htm\""),
-              std::string::npos)
-        << listing;
+    EXPECT_NE(listing.find(page), std::string::npos) << listing;
     EXPECT_NE(listing.find("webSocketDebuggerUrl"), std::string::npos) << listing;
+    EXPECT_NE(privateLoopback.find(page), std::string::npos) << "inside the private network";
+    EXPECT_EQ(sharedLoopback.find(page), std::string::npos) << sharedLoopback;
+    EXPECT_NE(sharedLoopback, "not asked") << "could not return to the shared network";
 }
 
 }  // namespace

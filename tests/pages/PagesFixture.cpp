@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "EntryMap.h"
+#include "QBStorageClasses.h"
 #include "QtTestApp.h"
 #include "StoreFiles.h"
 #include "browser/BrowserProcess.h"
@@ -59,7 +60,8 @@ void PagesTest::SetUp() {
     const ui::qt::DialogUnits units(ui::qt::DialogFont("MS Sans Serif", 8));
     browser_->resize(units.ToPixels(503, 316));
     browser_->show();
-    browser_->EnableObjectBridge(InstallFolder() + "/Resources/");
+    browser_->EnableObjectBridge(InstallFolder() + "/Resources/",
+                                 {kQBStorageClasses.begin(), kQBStorageClasses.end()});
     browser_->SetDocumentCompleteHandler([this](const browser::DocumentCompleteEvent& event) {
         topDocuments_ += event.topLevel ? 1 : 0;
     });

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <sstream>
@@ -105,6 +106,66 @@ TEST_F(ShellTest, ExecutablesStartDirectlyWithTheirParametersAndNothingElseInter
     }
     EXPECT_FALSE(std::filesystem::exists(Path("docs/pwned")));
     EXPECT_FALSE(std::filesystem::exists(Path("docs/pwned2")));
+}
+
+// The variables that open DevTools to the user's tests are for this process alone: a
+// started program (a Qt WebEngine one would open a DevTools port of its own) gets
+// the rest of the environment without them.
+TEST_F(ShellTest, StartedProgramsDoNotGetTheVariablesMeantForThisProcess) {
+    Executable("bin/environment",
+               "#!/bin/sh\nenv > \"$QB_RECORD.part\"\nmv \"$QB_RECORD.part\" \"$QB_RECORD\"\n");
+    ::setenv("QUENBY_DEVTOOLS_SOCKET", Path("run/devtools").c_str(), 1);
+    ::setenv("QTWEBENGINE_REMOTE_DEBUGGING", "127.0.0.1:9222", 1);
+    ::setenv("QB_KEPT", "kept", 1);
+    const HINSTANCE result =
+        ShellExecuteA(nullptr, "open", "environment", nullptr, nullptr, SW_SHOWNORMAL);
+    ::unsetenv("QUENBY_DEVTOOLS_SOCKET");
+    ::unsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+    ::unsetenv("QB_KEPT");
+    ASSERT_GT(ShellExecuteResult(result), 32);
+    const std::vector<std::string> lines = Recorded();
+    std::vector<std::string> names;
+    for (const std::string& line : lines) {
+        names.push_back(line.substr(0, line.find('=')));
+    }
+    auto has = [&](const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    EXPECT_TRUE(has("QB_KEPT"));
+    EXPECT_TRUE(has("PATH"));
+    EXPECT_FALSE(has("QUENBY_DEVTOOLS_SOCKET"));
+    EXPECT_FALSE(has("QTWEBENGINE_REMOTE_DEBUGGING"));
+}
+
+// A link the program's window does not show goes to the application the desktop names
+// for its scheme, as the address itself (whatever file code its Exec line uses).
+TEST_F(ShellTest, WebAddressesOpenWithTheApplicationOfTheirScheme) {
+    qbtest::FakeDesktop desktop(Path("desktop"));
+    desktop.AddApplication("browser.desktop", "record --new-tab %U",
+                           "x-scheme-handler/http;x-scheme-handler/https;");
+    desktop.AddApplication("mail.desktop", "record --compose %f", "x-scheme-handler/mailto;");
+    const struct {
+        std::string url;
+        bool opened;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"https://example.org/a?b=c#d", true, {"--new-tab", "https://example.org/a?b=c#d"}},
+        {"http://example.org/", true, {"--new-tab", "http://example.org/"}},
+        {"mailto:anna@example.org", true, {"--compose", "mailto:anna@example.org"}},
+        {"file:///etc/passwd", false, {}},
+        {"javascript:alert(1)", false, {}},
+        {"ftp://example.org/", false, {}},
+        {"example.org", false, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sys::OpenWebAddress(c.url), c.opened) << c.url;
+        if (c.opened) {
+            const std::vector<std::string> lines = Recorded();
+            ASSERT_GE(lines.size(), 2u) << c.url;
+            EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()), c.arguments);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("record.txt"))) << "nothing else was started";
 }
 
 // Each case is a desktop of its own: the file types and applications it declares, and

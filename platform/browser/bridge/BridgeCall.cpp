@@ -1,6 +1,7 @@
 #include "browser/bridge/BridgeCall.h"
 
 #include <QJsonObject>
+#include <algorithm>
 #include <vector>
 
 #include "browser/bridge/BridgeValue.h"
@@ -112,14 +113,21 @@ BridgeError InvokeFailure(const QString& member, HRESULT hr, EXCEPINFO& excep, U
 
 }  // namespace
 
-bool CreateForPage(const BridgeRequest& request, com::ComPtr<IDispatch>* out, bool* invisible,
-                   BridgeError* error) {
+bool CreateForPage(const BridgeRequest& request, const ClassList& allowed,
+                   com::ComPtr<IDispatch>* out, bool* invisible, BridgeError* error) {
     *invisible = false;
     const QString name =
         !request.progId.isEmpty() ? request.progId : QLatin1String("clsid:") + request.classId;
     const QString prefix = QStringLiteral("Automation server can't create object (%1): ").arg(name);
     CLSID clsid{};
     HRESULT hr = ClassOf(request, &clsid);
+    // Checked before anything is loaded: a class of another module must not even run
+    // its library's code for a page.
+    if (SUCCEEDED(hr) && std::find(allowed.begin(), allowed.end(), clsid) == allowed.end()) {
+        *error = Failure(prefix + QLatin1String("this window does not serve this class."),
+                         E_ACCESSDENIED);
+        return false;
+    }
     if (SUCCEEDED(hr)) {
         hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
                               out->ReceiveVoid());

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <vector>
 
 #include "browser/bridge/BridgeRequest.h"
 #include "com/Automation.h"
@@ -24,14 +25,19 @@ struct BridgeError {
     QString source;
 };
 
+// The classes pages may create: any other class registered on the machine is refused
+// before its module is loaded.
+using ClassList = std::vector<CLSID>;
+
 // Creates the object a create request names (by ProgID, or by the class id of an
-// <object classid>) as its IDispatch, in-process. An object that answers IObjectSafety
+// <object classid>) as its IDispatch, in-process, when its class is one of allowed
+// ("...: this window does not serve this class." otherwise). An object that answers IObjectSafety
 // must agree to be safe for untrusted callers on IDispatch, or it is released and
 // refused. *invisible tells whether the class is registered as invisible at run time
 // (OLEMISC_INVISIBLEATRUNTIME for its content aspect): its element shows nothing. On
 // failure *error says why: "Automation server can't create object (<name>): <reason>".
-bool CreateForPage(const BridgeRequest& request, com::ComPtr<IDispatch>* out, bool* invisible,
-                   BridgeError* error);
+bool CreateForPage(const BridgeRequest& request, const ClassList& allowed,
+                   com::ComPtr<IDispatch>* out, bool* invisible, BridgeError* error);
 
 struct CallOutcome {
     bool ok = false;

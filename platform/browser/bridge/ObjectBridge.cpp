@@ -21,8 +21,9 @@ com::ComPtr<IDispatch> Hold(IDispatch* object) {
 
 }  // namespace
 
-ObjectBridge::ObjectBridge(const QString& token, PageFolder folder, QObject* parent)
-    : QObject(parent), token_(token), documents_(std::move(folder)) {
+ObjectBridge::ObjectBridge(const QString& token, PageFolder folder, ClassList classes,
+                           QObject* parent)
+    : QObject(parent), token_(token), documents_(std::move(folder)), classes_(std::move(classes)) {
     ownsApartment_ = SUCCEEDED(CoInitialize(nullptr));
 }
 
@@ -36,6 +37,20 @@ ObjectBridge::~ObjectBridge() {
 
 void ObjectBridge::SetFolder(PageFolder folder) {
     documents_.SetFolder(std::move(folder));
+}
+
+void ObjectBridge::SetDistrust(const QString& why) {
+    distrust_ = why;
+}
+
+QString ObjectBridge::WhyNoObjects(const QString& document) const {
+    if (!distrust_.isEmpty()) {
+        return QStringLiteral("This page may not use the server's objects: ") + distrust_;
+    }
+    if (!documents_.MayUseObjects(document)) {
+        return QStringLiteral("This page may not use the server's objects.");
+    }
+    return {};
 }
 
 void ObjectBridge::TopDocumentCompleted(const QString& documentId) {
@@ -100,9 +115,8 @@ void ObjectBridge::Serve(const QString& message) {
 }
 
 void ObjectBridge::Create(const BridgeRequest& request) {
-    if (!documents_.MayUseObjects(request.document)) {
-        Refuse(request.document, request.id,
-               QStringLiteral("This page may not use the server's objects."));
+    if (const QString why = WhyNoObjects(request.document); !why.isEmpty()) {
+        Refuse(request.document, request.id, why);
         return;
     }
     if (documents_.Find(request.document, request.handle) != nullptr) {
@@ -114,7 +128,7 @@ void ObjectBridge::Create(const BridgeRequest& request) {
     CallOutcome outcome;
     PageDocuments::Entry entry;
     bool invisible = false;
-    outcome.ok = CreateForPage(request, &entry.object, &invisible, &entry.failure);
+    outcome.ok = CreateForPage(request, classes_, &entry.object, &invisible, &entry.failure);
     if (!*alive) {
         return;
     }
@@ -131,9 +145,8 @@ void ObjectBridge::Create(const BridgeRequest& request) {
 }
 
 void ObjectBridge::Invoke(const BridgeRequest& request) {
-    if (!documents_.MayUseObjects(request.document)) {
-        Refuse(request.document, request.id,
-               QStringLiteral("This page may not use the server's objects."));
+    if (const QString why = WhyNoObjects(request.document); !why.isEmpty()) {
+        Refuse(request.document, request.id, why);
         return;
     }
     const PageDocuments::Entry* entry = documents_.Find(request.document, request.handle);

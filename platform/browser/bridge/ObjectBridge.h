@@ -18,6 +18,7 @@
 // may be destroyed during such a call: it then stops at once.
 //
 // Which documents may use objects, and when objects are released: PageDocuments.h.
+// Which classes they may create: the list the bridge is given, nothing else.
 // The bridge keeps the object runtime initialised on its thread while it lives, and
 // releases every object it holds when it is destroyed.
 //
@@ -30,6 +31,7 @@
 #include <deque>
 #include <memory>
 
+#include "browser/bridge/BridgeCall.h"
 #include "browser/bridge/PageDocuments.h"
 
 namespace browser {
@@ -43,10 +45,17 @@ class ObjectBridge : public QObject {
     // Requests waiting beyond this many are refused.
     static constexpr std::size_t kMaxQueued = 4096;
 
-    ObjectBridge(const QString& token, PageFolder folder, QObject* parent = nullptr);
+    // classes: the only classes pages may create (see CreateForPage).
+    ObjectBridge(const QString& token, PageFolder folder, ClassList classes,
+                 QObject* parent = nullptr);
     ~ObjectBridge() override;
 
     void SetFolder(PageFolder folder);
+    void SetClasses(ClassList classes) { classes_ = std::move(classes); }
+    // While why is not empty no page may create or call anything: every request is
+    // refused with "This page may not use the server's objects: <why>" (the pages'
+    // folder cannot be trusted, say). Empty: the folder decides again.
+    void SetDistrust(const QString& why);
     // The load of top document `documentId` completed: the objects of every other
     // document that is not one of its frames go.
     void TopDocumentCompleted(const QString& documentId);
@@ -63,6 +72,8 @@ class ObjectBridge : public QObject {
     void reply(const QString& message);
 
   private:
+    // Why document may not use objects now, or empty when it may.
+    QString WhyNoObjects(const QString& document) const;
     void Serve(const QString& message);
     void Create(const BridgeRequest& request);
     void Invoke(const BridgeRequest& request);
@@ -71,6 +82,8 @@ class ObjectBridge : public QObject {
 
     QString token_;
     PageDocuments documents_;
+    ClassList classes_;
+    QString distrust_;
     std::deque<QString> queue_;
     bool busy_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

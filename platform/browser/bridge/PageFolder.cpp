@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "browser/BrowserUrls.h"
+#include "system/OwnFiles.h"
 
 namespace browser {
 namespace {
@@ -54,6 +55,15 @@ bool PageFolder::Contains(const QString& url) const {
         realFolder += u'/';
     }
     return Inside(real, realFolder) && QFileInfo(real).isFile();
+}
+
+std::string WhyPagesAreNotTrusted(const std::string& installFolder) {
+    for (const std::string& folder : {installFolder, installFolder + "/Resources"}) {
+        if (const std::string why = sys::WhyNotOwn(folder); !why.empty()) {
+            return "the folder " + folder + " " + why + ".";
+        }
+    }
+    return {};
 }
 
 }  // namespace browser

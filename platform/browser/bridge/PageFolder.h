@@ -32,4 +32,11 @@ class PageFolder {
     QString path_;
 };
 
+// Why the pages of an installation cannot be trusted with the server's objects, or ""
+// when they can: the install folder and its Resources folder must both belong to the
+// user and be closed to changes by group and others (system/OwnFiles.h), or anyone
+// could put a page there. Says which folder and why: "the folder <path> can be changed
+// by other users."
+std::string WhyPagesAreNotTrusted(const std::string& installFolder);
+
 }  // namespace browser

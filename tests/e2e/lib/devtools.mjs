@@ -2,12 +2,21 @@
 // DevTools protocol. Every script goes through here, so how the program opens its
 // DevTools endpoint is decided in one place.
 //
+// The program serves DevTools to its user only: QUENBY_DEVTOOLS_SOCKET names a Unix
+// socket in a folder of ours that nobody else may open (made here with mode 0700), and
+// the program relays it to a DevTools port in a network of its own that no other
+// process can reach. HTTP and WebSocket go over that socket; the WebSocket addresses
+// the program lists are rewritten to it.
+//
 //   const devtools = await prepareDevTools();       // before the program starts
 //   spawn(program, [], { env: { ...env, ...devtools.env } });
 //   const target = await devtools.target((t) => t.url.endsWith('/frameset.htm'));
 //   const session = await openSession(target);
 //   await session.evaluate('document.title');
-import net from 'node:net';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
 import WebSocket from 'ws';
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
@@ -22,23 +31,42 @@ export async function waitFor(what, probe, timeoutMs = 30000) {
     throw new Error(`timed out waiting for ${what}`);
 }
 
-function freePort() {
-    return new Promise((resolve) => {
-        const server = net.createServer();
-        server.listen(0, '127.0.0.1', () => {
-            const { port } = server.address();
-            server.close(() => resolve(port));
+// The body of GET urlPath over the Unix socket, parsed as JSON.
+function getJson(socketPath, urlPath) {
+    return new Promise((resolve, reject) => {
+        const request = http.get({ socketPath, path: urlPath, headers: { Host: '127.0.0.1' } }, (reply) => {
+            let body = '';
+            reply.setEncoding('utf8');
+            reply.on('data', (chunk) => (body += chunk));
+            reply.on('end', () => {
+                try {
+                    resolve(JSON.parse(body));
+                } catch (error) {
+                    reject(error);
+                }
+            });
         });
+        request.on('error', reject);
+        request.setTimeout(5000, () => request.destroy(new Error('DevTools did not answer')));
     });
+}
+
+// ws://127.0.0.1:<port>/devtools/page/<id> -> the same path over the Unix socket.
+function overSocket(socketPath, address) {
+    return address ? `ws+unix:${socketPath}:${new URL(address).pathname}` : address;
 }
 
 // What the program's environment needs for DevTools, and a finder for its page targets.
 export async function prepareDevTools() {
-    const port = await freePort();
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quenby-devtools-'));
+    fs.chmodSync(folder, 0o700);
+    const socketPath = path.join(folder, 'devtools');
+    process.on('exit', () => fs.rmSync(folder, { recursive: true, force: true }));
     return {
-        env: { QUENBY_DEVTOOLS_PORT: String(port) },
+        env: { QUENBY_DEVTOOLS_SOCKET: socketPath },
         async list() {
-            return (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
+            const targets = await getJson(socketPath, '/json/list');
+            return targets.map((t) => ({ ...t, webSocketDebuggerUrl: overSocket(socketPath, t.webSocketDebuggerUrl) }));
         },
         async target(predicate, timeoutMs = 30000) {
             return waitFor('a DevTools target', async () => {
