@@ -115,20 +115,34 @@ async function main() {
     const mode = fs.statSync(path.join(resources, 'frameset.htm')).mode & 0o777;
     check(mode === 0o600, 'deciphered pages are private (0600)', mode.toString(8));
 
-    const session = await openSession(target);
-    const { call, evaluate, events } = session;
+    // The DevTools port is in the program's own network: the shared loopback, where
+    // every local user could connect, does not serve its pages.
+    const shared = await fetch('http://127.0.0.1:9222/json/list').then((r) => r.text()).catch(() => '');
+    check(!shared.includes('/Resources/frameset.htm'), 'DevTools are not served on the shared loopback');
 
-    await waitFor('the frames to load', async () =>
-        (await evaluate(`document.readyState === 'complete' && frames.length === 3 &&
-            Array.from(frames).every(f => f.document.readyState === 'complete')`)) === true);
+    const session = await openSession(target);
+    const { call, evaluate, evaluateIn, events } = session;
+
+    const framesLoaded = async () => {
+        if ((await evaluate(`document.readyState === 'complete' && frames.length === 3`)) !== true) return false;
+        for (const name of ['top', 'main', 'down']) {
+            if ((await evaluateIn(name, 'document.readyState')) !== 'complete') return false;
+        }
+        return true;
+    };
+    await waitFor('the frames to load', framesLoaded);
     await waitFor('the identities to be read', async () =>
-        (await evaluate(`frames['main'].document.body.dataset.state === 'ready' &&
-            !('busy' in frames['main'].document.body.dataset)`)) === true);
-    const listed = await evaluate(`Array.from(frames['main'].document.querySelectorAll('#list li'))
+        (await evaluateIn('main', `document.body.dataset.state === 'ready' &&
+            !('busy' in document.body.dataset)`)) === true).catch(async (error) => {
+        const shown = await evaluateIn('main', `location.href + ' ' + document.body.dataset.state +
+            ': ' + document.body.innerText.slice(0, 300)`);
+        throw new Error(`${error.message} (the page shows ${shown})`);
+    });
+    const listed = await evaluateIn('main', `Array.from(document.querySelectorAll('#list li'))
         .map(li => li.textContent).sort().join(',')`);
     check(listed === 'Home,Travel,Work', 'the pages list the stored identities through the server', listed);
-    const message = await evaluate(`frames['main'].document.getElementById('message').hidden ||
-        frames['main'].document.getElementById('message-text').textContent`);
+    const message = await evaluateIn('main', `document.getElementById('message').hidden ||
+        document.getElementById('message-text').textContent`);
     check(message === true, 'the pages show no failure', String(message));
     const title = await evaluate('document.title');
     check(title === 'Quenby', 'the frameset is shown', title);
@@ -149,8 +163,7 @@ async function main() {
     check(reload.status === 0 && reload.stdout === '0\n', 'qbsend 0x0505 is taken, result 0',
           `${reload.status} ${reload.stdout}`);
     await Promise.race([loaded, sleep(20000)]);
-    await waitFor('the reloaded frames', async () =>
-        (await evaluate(`document.readyState === 'complete' && frames.length === 3`)) === true);
+    await waitFor('the reloaded frames', framesLoaded);
     check((await evaluate('typeof window.quenbyE2e')) === 'undefined', 'the frameset was reloaded');
 
     // ---- close request: the blank page first, then the program ends ----

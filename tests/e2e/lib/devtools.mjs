@@ -81,7 +81,9 @@ export async function prepareDevTools() {
 }
 
 // A protocol session on one target: call(method, params) answers the whole reply;
-// evaluate(expression) the value; events holds every event; on(listener) sees each.
+// evaluate(expression) the value; evaluateIn(frameName, expression) the value in the
+// child frame of that name, in a world of the test's own (undefined while there is no
+// such frame); events holds every event; on(listener) sees each.
 export async function openSession(target) {
     const socket = new WebSocket(target.webSocketDebuggerUrl, { maxPayload: 256 * 1024 * 1024 });
     await new Promise((resolve, reject) => {
@@ -114,6 +116,16 @@ export async function openSession(target) {
         on: (listener) => listeners.push(listener),
         async evaluate(expression) {
             const reply = await call('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
+            return reply.result?.result?.value;
+        },
+        async evaluateIn(frameName, expression) {
+            const tree = (await call('Page.getFrameTree')).result?.frameTree;
+            const child = (tree?.childFrames ?? []).find((c) => c.frame.name === frameName);
+            if (!child) return undefined;
+            const world = await call('Page.createIsolatedWorld', { frameId: child.frame.id, worldName: 'e2e' });
+            const contextId = world.result?.executionContextId;
+            if (contextId === undefined) return undefined;
+            const reply = await call('Runtime.evaluate', { expression, contextId, returnByValue: true, awaitPromise: true });
             return reply.result?.result?.value;
         },
         close: () => socket.terminate(),
