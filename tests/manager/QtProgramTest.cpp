@@ -23,6 +23,8 @@
 #include "Settings.h"
 #include "browser/BrowserProcess.h"
 #include "browser/ResourceSchemeHandler.h"
+#include "browser/WebBrowser.h"
+#include "browser/bridge/ObjectBridge.h"
 #include "ui/Resources.h"
 #include "ui/qt/QtBackend.h"
 
@@ -77,6 +79,35 @@ class QtProgramTest : public qbtest::ManagerFixture {
     QtWindowSite site{backend};
     ScopedWindowSite siteScope{site};
 };
+
+// The window's browser gives its pages the server's objects only while the install
+// folder and Resources are the user's alone; otherwise the pages learn why not.
+TEST_F(QtProgramTest, TheWindowsPagesGetNoObjectsFromFoldersOthersCanChange) {
+    namespace fs = std::filesystem;
+    const std::string resources = InstallFolder() + "/Resources";
+    fs::create_directories(resources);
+    const struct {
+        std::string folder;
+        fs::perms mode;
+        std::string distrust;
+    } cases[] = {
+        {InstallFolder(), fs::perms(0755), ""},
+        {InstallFolder(), fs::perms(0777),
+         "the folder " + InstallFolder() + " can be changed by other users."},
+        {resources, fs::perms(0775), "the folder " + resources + " can be changed by other users."},
+    };
+    for (const auto& c : cases) {
+        fs::permissions(InstallFolder(), fs::perms(0755));
+        fs::permissions(resources, fs::perms(0700));
+        fs::permissions(c.folder, c.mode);
+        QtBrowserControl control(nullptr);
+        control.Create();
+        ASSERT_NE(control.Browser(), nullptr);
+        ASSERT_NE(control.Browser()->Bridge(), nullptr);
+        EXPECT_EQ(control.Browser()->Bridge()->Distrust().toStdString(), c.distrust) << c.folder;
+    }
+    fs::permissions(InstallFolder(), fs::perms(0755));
+}
 
 TEST_F(QtProgramTest, FirstStartToOrderlyCloseInTheRealWindow) {
     SetDword(kSettingsKey, "FIRSTRUN", 1);

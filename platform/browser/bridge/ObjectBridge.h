@@ -56,6 +56,7 @@ class ObjectBridge : public QObject {
     // refused with "This page may not use the server's objects: <why>" (the pages'
     // folder cannot be trusted, say). Empty: the folder decides again.
     void SetDistrust(const QString& why);
+    const QString& Distrust() const { return distrust_; }
     // The load of top document `documentId` completed: the objects of every other
     // document that is not one of its frames go.
     void TopDocumentCompleted(const QString& documentId);
