@@ -105,4 +105,22 @@ TEST_F(ToolUsageTest, HelpGoesToStdoutAndAWrongCommandLineToStderrWithTheReadmes
     }
 }
 
+// The form filler's host has no wrong command line: browsers start it with arguments
+// of their own (Chromium the caller's origin, Firefox the manifest and the add-on id).
+TEST_F(ToolUsageTest, TheFormFillersHostAnswersHelpAndTakesWhatBrowsersPass) {
+    const Outcome help = Run("quenby-fill", "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: quenby-fill", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(Run("quenby-fill", "-h").out, help.out);
+    for (const char* browser : {"chrome-extension://imfadlflfleedggoniophnichgkohfjn/",
+                                "/home/a/.mozilla/native-messaging-hosts/quenby.fill.json "
+                                "form-filler@quenby"}) {
+        const Outcome started = Run("quenby-fill", browser);
+        EXPECT_EQ(started.status, 0) << browser << started.err;
+        EXPECT_EQ(started.out, "") << "no input, no reply";
+        EXPECT_EQ(started.err, "");
+    }
+}
+
 }  // namespace
