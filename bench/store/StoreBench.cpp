@@ -11,8 +11,9 @@
 // QUENBY_BENCH_COLD=1 leaves the allocator at its defaults.
 #include <benchmark/benchmark.h>
 
-#include "RatioReporter.h"
 #include <malloc.h>
+#include "BenchStores.h"
+#include "RatioReporter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,45 +32,12 @@
 
 namespace {
 
-const std::filesystem::path& Root() {
-    static const std::filesystem::path root = [] {
-        std::string templ =
-            (std::filesystem::temp_directory_path() / "quenby-bench-XXXXXX").string();
-        if (::mkdtemp(templ.data()) == nullptr) {
-            std::abort();
-        }
-        return std::filesystem::path(templ);
-    }();
-    return root;
-}
-
 // Points the install folder at a folder holding a store of n identities (made once).
 void UseStoreOf(std::int64_t n) {
-    const std::filesystem::path install = Root() / ("install-" + std::to_string(n));
-    HKEY key = nullptr;
-    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quenby\\AppPath", 0, nullptr, 0, KEY_ALL_ACCESS,
-                    nullptr, &key, nullptr);
-    const std::string path = install.string();
-    RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-                   static_cast<DWORD>(path.size() + 1));
-    RegCloseKey(key);
-    if (std::filesystem::exists(install / "Data" / "QbIDStorage.cfg")) {
-        return;
-    }
-    std::filesystem::create_directories(install / "Data");
-    EntryMap entries;
-    for (std::int64_t i = 0; i < n; ++i) {
-        auto fields = std::make_unique<CMapStringToString>();
-        for (int f = 0; f < 10; ++f) {
-            fields->SetAt("Field" + std::to_string(f),
-                          "value " + std::to_string(f) + " of identity " + std::to_string(i));
-        }
-        entries.SetAt("Identity " + std::to_string(i), std::move(fields));
-    }
-    const std::string plain = (install / "plain.dat").string();
-    store::WriteArchiveFile(plain, entries);
-    CCrypto().ConvertFile(plain, (install / "Data" / "QbIDStorage.cfg").string());
-    std::filesystem::remove(plain);
+    qbbench::UseIdentityStore("install-" + std::to_string(n), n, 10, [](std::int64_t i, int f) {
+        return std::make_pair("Field" + std::to_string(f),
+                              "value " + std::to_string(f) + " of identity " + std::to_string(i));
+    });
 }
 
 std::string StorePath() {
@@ -130,7 +98,6 @@ BENCHMARK(BM_Baseline)->STORE_SIZES;
 BENCHMARK(BM_ReadFromFile)->STORE_SIZES;
 BENCHMARK(BM_WriteToFile)->STORE_SIZES;
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,8 +107,7 @@ int main(int argc, char** argv) {
         ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
         ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
     }
-    ::setenv("QUENBY_REGISTRY", (Root() / "registry.db").c_str(), 1);
-    registry::ResetHive();
+    qbbench::UseOwnHive();
     benchmark::Initialize(&argc, argv);
     qbbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -162,6 +128,6 @@ int main(int argc, char** argv) {
         ratio("BM_WriteToFile", n, "BM_ReadFromFile", n, 3.5);
     }
     benchmark::Shutdown();
-    std::filesystem::remove_all(Root());
+    std::filesystem::remove_all(qbbench::BenchRoot());
     return 0;
 }
