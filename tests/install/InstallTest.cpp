@@ -253,6 +253,8 @@ TEST_F(InstallTest, TheBrowsersFindAWorkingFormFillerHost) {
         ASSERT_EQ(Installer("--uninstall --prefix " + Quoted(Prefix()), &out), 0) << out;
         for (const Case& c : cases) {
             EXPECT_FALSE(fs::exists(c.manifest)) << c.manifest;
+            EXPECT_FALSE(fs::exists(fs::path(c.manifest).parent_path().parent_path()))
+                << "the browser folder the installer made, empty now";
             EXPECT_NE(out.find("Removed the browser host manifest " + c.manifest),
                       std::string::npos)
                 << out;

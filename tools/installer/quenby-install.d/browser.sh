@@ -69,6 +69,8 @@ remove_host_manifests() {
         if [ -f "$manifest" ] && grep -qF "$host" "$manifest"; then
             rm -f "$manifest"
             echo "Removed the browser host manifest $manifest"
+            # The folders the installer made for it go too, when nothing else is in them.
+            rmdir "$folder" "$(dirname "$folder")" 2>/dev/null || true
         fi
     done < <(host_manifest_folders)
 }
