@@ -1,7 +1,9 @@
 // The form filler's host, reported as ratios against runs of the same process:
 //   fill of a 30-field form, store of 10,000 identities / store of 10      (target <= 3)
-//   quenby-fill from start to its first status reply / qbcrypt on an empty file
-//                                                                          (target <= 2)
+//   quenby-fill from start to its first status reply / qbcrypt on an empty file, from
+//   start to exit                                                          (target <= 2)
+// The host finds its first request waiting in its input, as a browser writes it right
+// after the start; ending the host after the reply is not timed.
 // Identities have 10 fields. The host keeps a store loaded while its file is
 // unchanged; FillAfterChange shows the price of a store that changed before every
 // request (the host loads it anew each time), for information.
