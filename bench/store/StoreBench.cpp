@@ -14,8 +14,9 @@
 // QUENBY_BENCH_COLD=1 leaves the allocator at its defaults.
 #include <benchmark/benchmark.h>
 
-#include "RatioReporter.h"
 #include <malloc.h>
+#include "BenchStores.h"
+#include "RatioReporter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+#include <vector>
 
 #include "Crypto.h"
 #include "EntryMap.h"
@@ -37,60 +39,12 @@
 
 namespace {
 
-const std::filesystem::path& Root() {
-    static const std::filesystem::path root = [] {
-        std::string templ =
-            (std::filesystem::temp_directory_path() / "quenby-bench-XXXXXX").string();
-        if (::mkdtemp(templ.data()) == nullptr) {
-            std::abort();
-        }
-        return std::filesystem::path(templ);
-    }();
-    return root;
-}
-
-// Points the install folder at it (the registry value Path).
-void UseInstallFolder(const std::filesystem::path& install) {
-    HKEY key = nullptr;
-    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quenby\\AppPath", 0, nullptr, 0, KEY_ALL_ACCESS,
-                    nullptr, &key, nullptr);
-    const std::string path = install.string();
-    RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-                   static_cast<DWORD>(path.size() + 1));
-    RegCloseKey(key);
-}
-
-// Writes the identities names[i] with `fields` fields each as the folder's store.
-void MakeStore(const std::filesystem::path& install, const std::vector<std::string>& names,
-               int fields) {
-    std::filesystem::create_directories(install / "Data");
-    EntryMap entries;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        auto map = std::make_unique<CMapStringToString>();
-        for (int f = 0; f < fields; ++f) {
-            map->SetAt("Field" + std::to_string(f),
-                       "value " + std::to_string(f) + " of identity " + std::to_string(i));
-        }
-        entries.SetAt(names[i], std::move(map));
-    }
-    const std::string plain = (install / "plain.dat").string();
-    store::WriteArchiveFile(plain, entries);
-    CCrypto().ConvertFile(plain, (install / "Data" / "QbIDStorage.cfg").string());
-    std::filesystem::remove(plain);
-}
-
 // Points the install folder at a folder holding a store of n identities (made once).
 void UseStoreOf(std::int64_t n) {
-    const std::filesystem::path install = Root() / ("install-" + std::to_string(n));
-    UseInstallFolder(install);
-    if (std::filesystem::exists(install / "Data" / "QbIDStorage.cfg")) {
-        return;
-    }
-    std::vector<std::string> names;
-    for (std::int64_t i = 0; i < n; ++i) {
-        names.push_back("Identity " + std::to_string(i));
-    }
-    MakeStore(install, names, 10);
+    qbbench::UseIdentityStore("install-" + std::to_string(n), n, 10, [](std::int64_t i, int f) {
+        return std::make_pair("Field" + std::to_string(f),
+                              "value " + std::to_string(f) + " of identity " + std::to_string(i));
+    });
 }
 
 // n identity names that an unkeyed index hash (the standard library's, which anyone can
@@ -110,21 +64,20 @@ std::vector<std::string> CollidingNames(std::int64_t n) {
 // A store of n identities of one field: named as a crafted file would name them, or
 // plainly (the baseline of the same size).
 void UseNamedStoreOf(std::int64_t n, bool crafted) {
-    const std::filesystem::path install =
-        Root() / ((crafted ? "crafted-" : "plain-") + std::to_string(n));
-    UseInstallFolder(install);
-    if (std::filesystem::exists(install / "Data" / "QbIDStorage.cfg")) {
-        return;
-    }
+    const std::string folder = (crafted ? "crafted-" : "plain-") + std::to_string(n);
     std::vector<std::string> names;
-    if (crafted) {
+    if (std::filesystem::exists(qbbench::BenchRoot() / folder)) {
+        // made already: only pointed at below
+    } else if (crafted) {
         names = CollidingNames(n);
     } else {
         for (std::int64_t i = 0; i < n; ++i) {
             names.push_back("Plain " + std::to_string(i));
         }
     }
-    MakeStore(install, names, 1);
+    qbbench::UseStoreOfNames(folder, names, 1, [](std::int64_t i, int) {
+        return std::make_pair(std::string("Field0"), "value of identity " + std::to_string(i));
+    });
 }
 
 std::string StorePath() {
@@ -180,6 +133,7 @@ void BM_WriteToFile(benchmark::State& state) {
     }
 }
 
+#define STORE_SIZES Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()
 void LoadNamedStore(benchmark::State& state, bool crafted) {
     UseNamedStoreOf(state.range(0), crafted);
     for (auto _ : state) {
@@ -201,7 +155,6 @@ void BM_ReadCraftedNames(benchmark::State& state) {
     LoadNamedStore(state, true);
 }
 
-#define STORE_SIZES Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_Baseline)->STORE_SIZES;
 BENCHMARK(BM_ReadFromFile)->STORE_SIZES;
 BENCHMARK(BM_WriteToFile)->STORE_SIZES;
@@ -218,8 +171,7 @@ int main(int argc, char** argv) {
         ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
         ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
     }
-    ::setenv("QUENBY_REGISTRY", (Root() / "registry.db").c_str(), 1);
-    registry::ResetHive();
+    qbbench::UseOwnHive();
     benchmark::Initialize(&argc, argv);
     qbbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -246,6 +198,6 @@ int main(int argc, char** argv) {
     }
     ratio("BM_ReadCraftedNames", 8000, "BM_ReadCraftedNames", 2000, 6.0);
     benchmark::Shutdown();
-    std::filesystem::remove_all(Root());
+    std::filesystem::remove_all(qbbench::BenchRoot());
     return 0;
 }

@@ -11,10 +11,10 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 
 #include "Framing.h"
 #include "Host.h"
+#include "Usage.h"
 
 namespace {
 
@@ -38,9 +38,8 @@ int TakeReplyChannel() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kHelp, stdout);
-        return 0;
+    if (argc == 2 && tools::AsksForHelp(argv[1])) {
+        return tools::ShowUsage(kHelp);
     }
     // A browser that goes away closes the pipe; the write then fails instead of
     // killing the host in the middle of a save.

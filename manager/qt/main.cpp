@@ -9,6 +9,7 @@
 #include "ProgramResources.h"
 #include "QtWindowSite.h"
 #include "QuenbyApp.h"
+#include "Usage.h"
 #include "browser/BrowserProcess.h"
 #include "browser/ResourceSchemeHandler.h"
 #include "registry/Registry.h"
@@ -18,7 +19,21 @@
 
 CQuenbyApp theApp;
 
+namespace {
+
+constexpr char kUsage[] =
+    "usage: Quenby\n"
+    "Opens Quenby's window on the identities and passcards of this user, after asking\n"
+    "for the master password (on the first start: asking for a new one). It takes no\n"
+    "arguments; it starts from the application menu or from its install folder.\n";
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    // Asked from a terminal: the usage, and no window.
+    if (argc == 2 && tools::AsksForHelp(argv[1])) {
+        return tools::ShowUsage(kUsage);
+    }
     ui::ProgramModule().resources = &ProgramResourceTable();
     browser::PrepareBrowserProcess();
     QApplication application(argc, argv);

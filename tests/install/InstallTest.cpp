@@ -8,11 +8,14 @@
 #include <set>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "ChildProcess.h"
 #include "TestEnvironment.h"
 #include "system/DesktopEntry.h"
 
 namespace fs = std::filesystem;
+using Json = nlohmann::json;
 
 namespace {
 
@@ -170,19 +173,15 @@ TEST_F(InstallTest, UninstallLeavesNothingOfOursButTheDataAndThePassword) {
     const std::vector<std::string> registryBefore = RegistryValues();
     std::string out;
     ASSERT_EQ(Install(&out), 0) << out;
-    // The user's data and password, and the form filler's host manifests: two of this
-    // installation, one of another that must stay.
+    // The user's data and password; of the form filler's host manifests the installer
+    // wrote, one has since been taken over by another installation and must stay.
     qbtest::WriteFile(Prefix() + "/Data/QbIDStorage.cfg", "identities");
     ASSERT_EQ(qbtest::Run(qbtest::Tool("qbreg") +
                           " add 'HKLM\\SOFTWARE\\Quenby' /v AppValue /d secret /f"),
               0);
-    const std::string chromium =
-        Path("home/.config/chromium/NativeMessagingHosts/quenby.fill.json");
-    const std::string firefox = Path("home/.mozilla/native-messaging-hosts/quenby.fill.json");
     const std::string chrome =
         Path("home/.config/google-chrome/NativeMessagingHosts/quenby.fill.json");
-    WriteHostManifest(chromium, Prefix() + "/Bin/quenby-fill");
-    WriteHostManifest(firefox, Prefix() + "/Bin/quenby-fill");
+    ASSERT_TRUE(fs::exists(chrome));
     WriteHostManifest(chrome, Path("elsewhere/Bin/quenby-fill"));
     ASSERT_FALSE(RegistryValues().empty());
 
@@ -205,6 +204,62 @@ TEST_F(InstallTest, UninstallLeavesNothingOfOursButTheDataAndThePassword) {
     EXPECT_NE(out.find("nothing to remove"), std::string::npos) << out;
     EXPECT_EQ(Files(), expected);
     EXPECT_EQ(RegistryValues(), registryExpected);
+}
+
+// The browsers find the form filler's host where each looks for it (Chromium and
+// Chrome under XDG_CONFIG_HOME when it is set), start it and get its replies; an
+// uninstall takes the manifests away again.
+TEST_F(InstallTest, TheBrowsersFindAWorkingFormFillerHost) {
+    const std::string host = Prefix() + "/Bin/quenby-fill";
+    const std::string chromiumOrigins =
+        R"(["chrome-extension://imfadlflfleedggoniophnichgkohfjn/"])";
+    for (const char* config : {"", "home/config"}) {
+        SCOPED_TRACE(std::string("XDG_CONFIG_HOME=") + config);
+        const std::string configHome = *config ? Path(config) : Path("home/.config");
+        if (*config) {
+            ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+        }
+        struct Case {
+            std::string manifest;
+            const char* allowedKey;
+            std::string allowed;
+        } cases[] = {
+            {configHome + "/chromium/NativeMessagingHosts/quenby.fill.json", "allowed_origins",
+             chromiumOrigins},
+            {configHome + "/google-chrome/NativeMessagingHosts/quenby.fill.json", "allowed_origins",
+             chromiumOrigins},
+            {Path("home/.mozilla/native-messaging-hosts/quenby.fill.json"), "allowed_extensions",
+             R"(["form-filler@quenby"])"},
+        };
+        std::string out;
+        ASSERT_EQ(Install(&out), 0) << out;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.manifest);
+            const Json manifest = Json::parse(qbtest::ReadFile(c.manifest), nullptr, false);
+            ASSERT_TRUE(manifest.is_object()) << qbtest::ReadFile(c.manifest);
+            EXPECT_EQ(manifest.value("name", ""), "quenby.fill");
+            EXPECT_EQ(manifest.value("type", ""), "stdio");
+            EXPECT_EQ(manifest.value("path", ""), host);
+            EXPECT_EQ(manifest.value(c.allowedKey, Json()), Json::parse(c.allowed));
+            // Started as the browser starts it: one framed request, one framed reply.
+            const std::string command = "printf '\\033\\000\\000\\000%s' " +
+                                        Quoted(R"({"id":1,"request":"status"})") + " | " +
+                                        Quoted(manifest.value("path", "")) + " | tail -c +5";
+            ASSERT_EQ(qbtest::Run(command, &out), 0) << out;
+            const Json reply = Json::parse(out, nullptr, false);
+            EXPECT_EQ(reply.value("id", 0), 1) << out;
+            EXPECT_TRUE(reply.contains("result")) << out;
+        }
+        ASSERT_EQ(Installer("--uninstall --prefix " + Quoted(Prefix()), &out), 0) << out;
+        for (const Case& c : cases) {
+            EXPECT_FALSE(fs::exists(c.manifest)) << c.manifest;
+            EXPECT_FALSE(fs::exists(fs::path(c.manifest).parent_path().parent_path()))
+                << "the browser folder the installer made, empty now";
+            EXPECT_NE(out.find("Removed the browser host manifest " + c.manifest),
+                      std::string::npos)
+                << out;
+        }
+    }
 }
 
 TEST_F(InstallTest, PurgeAsksFirstThenDeletesTheDataAndSaysSo) {

@@ -3,6 +3,8 @@
 // deletion with its question.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "EntryMap.h"
 #include "PagesFixture.h"
 #include "StoreFiles.h"
@@ -137,6 +139,37 @@ TEST_F(PasscardPagesTest, DeletingAsksFirstAndRemovesOnlyThatPasscardOnYes) {
         Act("document.getElementById('passcards-close').click()");
     }
     EXPECT_EQ(ListedNames(), Lines{"Home"}) << "the identities are left alone";
+}
+
+// A login saved from the browser, through the built form filler's host as the browser
+// starts it, is a passcard like any other: the view lists it with its fields.
+TEST_F(PasscardPagesTest, ALoginSavedThroughTheFormFillersHostIsListed) {
+    const std::string request =
+        R"({"id":1,"request":"saveLogin","origin":"https://shop.example.net",)"
+        R"("username":"anna","password":"pw-9!"})";
+    std::string frame;
+    for (int shift = 0; shift < 32; shift += 8) {  // the length, little-endian like this machine
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "\\%03o",
+                      static_cast<unsigned>((request.size() >> shift) & 0xFF));
+        frame += octal;
+    }
+    std::string out;
+    ASSERT_EQ(qbtest::Run("printf '" + frame + "%s' '" + request + "' | " + Tool("quenby-fill") +
+                              " | tail -c +5",
+                          &out),
+              0);
+    ASSERT_EQ(out, R"x({"id":1,"result":{"passcard":"shop.example.net (anna)","created":true}})x");
+
+    ASSERT_TRUE(Open());
+    OpenPasscards();
+    const Lines expected = StoredPasscards();
+    ASSERT_EQ(expected.size(), kPasscards.size() + 1);
+    EXPECT_EQ(Listed(), expected);
+    ChoosePasscard("shop.example.net (anna)");
+    EXPECT_EQ(
+        Shown(),
+        (Fields{{"Password", "pw-9!"}, {"URL", "https://shop.example.net"}, {"Username", "anna"}}));
 }
 
 TEST_F(PasscardPagesTest, AnEmptyPasscardStoreSaysSo) {

@@ -1,7 +1,9 @@
-// Two qbscript processes save into one store at the same time, 200 entries each: the
-// store must keep all 400, for identities and for passcards alike.
+// Two processes save into one store at the same time, 200 entries each: the store
+// must keep all 400, for identities and for passcards alike, whether the writers are
+// two qbscript runs or the form filler's host and a script.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include "EntryMap.h"
@@ -19,6 +21,7 @@ struct WritersCase {
 
 class ConcurrentWritersTest : public qbtest::InstalledServerTest,
                               public ::testing::WithParamInterface<WritersCase> {};
+class ConcurrentWritersHostTest : public qbtest::InstalledServerTest {};
 
 TEST_P(ConcurrentWritersTest, KeepEveryWritersEntries) {
     const WritersCase& c = GetParam();
@@ -53,6 +56,48 @@ TEST_P(ConcurrentWritersTest, KeepEveryWritersEntries) {
     }
     EXPECT_FALSE(std::filesystem::exists(c.identities ? PasscardStore() : IdentityStore()))
         << "the other store is not touched";
+}
+
+// The form filler's host saves logins from the browser while a script saves passcards
+// of its own: the passcard store keeps both writers' passcards.
+TEST_F(ConcurrentWritersHostTest, TheFormFillersHostAndAScriptKeepEachOthersPasscards) {
+    std::string frames;
+    for (int i = 0; i < kEach; ++i) {
+        const std::string message =
+            R"({"id":)" + std::to_string(i) + R"(,"request":"saveLogin","origin":"https://site)" +
+            std::to_string(i) + R"(.example","username":"anna","password":"pw"})";
+        const auto length = static_cast<std::uint32_t>(message.size());
+        frames.append(reinterpret_cast<const char*>(&length), sizeof length);
+        frames += message;
+    }
+    qbtest::WriteFile(Path("logins.bin"), frames);
+    const std::string host = qbtest::Tool("quenby-fill") + " <'" + Path("logins.bin") + "' >'" +
+                             Path("host.out") + "' 2>'" + Path("host.err") + "'";
+    const std::string script = qbtest::Tool("qbscript") + " --headless '" + QB_SCRIPTS +
+                               "/save_many.js' passcards B " + std::to_string(kEach) + " >'" +
+                               Path("B.out") + "' 2>&1";
+    registry::ResetHive();
+    const int status = qbtest::Run("(" + host + " & a=$!; " + script +
+                                   " & b=$!; wait $a; sa=$?; wait $b; exit $((sa + $?)))");
+    registry::ResetHive();
+    ASSERT_EQ(status, 0) << qbtest::ReadFile(Path("host.err")) << qbtest::ReadFile(Path("B.out"));
+    EXPECT_EQ(qbtest::ReadFile(Path("B.out")), "B saved 200\n");
+    const std::string replies = qbtest::ReadFile(Path("host.out"));
+    std::size_t created = 0;
+    for (std::size_t at = replies.find("\"created\":true"); at != std::string::npos;
+         at = replies.find("\"created\":true", at + 1)) {
+        ++created;
+    }
+    EXPECT_EQ(created, static_cast<std::size_t>(kEach)) << replies.substr(0, 400);
+
+    EntryMap entries;
+    ASSERT_TRUE(store::LoadStore(PasscardStore(), entries));
+    EXPECT_EQ(entries.GetCount(), 2u * kEach);
+    for (int i = 0; i < kEach; ++i) {
+        const std::string login = "site" + std::to_string(i) + ".example (anna)";
+        EXPECT_NE(entries.Find(login), nullptr) << "lost: " << login;
+        EXPECT_NE(entries.Find("B " + std::to_string(i)), nullptr) << "lost: B " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ConcurrentWritersTest,

@@ -105,4 +105,31 @@ TEST_F(ToolUsageTest, HelpGoesToStdoutAndAWrongCommandLineToStderrWithTheReadmes
     }
 }
 
+// Programs without a wrong command line still answer --help and -h: the window
+// program takes no arguments, and the form filler's host is started by browsers with
+// arguments of their own (Chromium the caller's origin, Firefox the manifest and the
+// add-on id), which it takes and does not need.
+TEST_F(ToolUsageTest, ProgramsWithoutAWrongCommandLineAnswerHelpToo) {
+    std::vector<std::string> programs = {"quenby-fill"};
+#if QUENBY_WITH_QT
+    programs.push_back("Quenby");
+#endif
+    for (const std::string& program : programs) {
+        SCOPED_TRACE(program);
+        const Outcome help = Run(program, "--help");
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind("usage: " + program + "\n", 0), 0u) << help.out;
+        EXPECT_EQ(Usage(help.err), "");
+        EXPECT_EQ(Run(program, "-h").out, help.out);
+    }
+    for (const char* browser : {"chrome-extension://imfadlflfleedggoniophnichgkohfjn/",
+                                "/home/a/.mozilla/native-messaging-hosts/quenby.fill.json "
+                                "form-filler@quenby"}) {
+        const Outcome started = Run("quenby-fill", browser);
+        EXPECT_EQ(started.status, 0) << browser << started.err;
+        EXPECT_EQ(started.out, "") << "no input, no reply";
+        EXPECT_EQ(started.err, "");
+    }
+}
+
 }  // namespace

@@ -9,23 +9,11 @@
 # master password and settings under HKLM\SOFTWARE\Quenby. Nothing is deleted that
 # does not belong to this installation, and running it twice is harmless.
 
-# The form filler's host manifests, per user, as the browsers look for them.
-quenby_host_manifests=(
-    "$HOME/.config/chromium/NativeMessagingHosts/quenby.fill.json"
-    "$HOME/.config/google-chrome/NativeMessagingHosts/quenby.fill.json"
-    "$HOME/.mozilla/native-messaging-hosts/quenby.fill.json"
-)
 quenby_settings_key='HKLM\SOFTWARE\Quenby'
 
 # The text of a registry string value, or nothing.
 registry_string() {
     "$tools/qbreg" query "$1" /v "$2" 2>/dev/null | sed -n "s/^ *$2 *REG_[A-Z_]* *//p" || true
-}
-
-# A path as it appears inside a JSON string.
-json_string() {
-    local text=${1//\\/\\\\}
-    printf '%s' "${text//\"/\\\"}"
 }
 
 # Whether prefix holds the programs of an installation.
@@ -74,18 +62,6 @@ remove_registration() {
     if [ -n "$registered" ]; then
         echo "Removed the registration of $prefix"
     fi
-}
-
-remove_host_manifests() {
-    local prefix=$1 manifest
-    local host
-    host="\"$(json_string "$prefix/Bin/quenby-fill")\""
-    for manifest in "${quenby_host_manifests[@]}"; do
-        if [ -f "$manifest" ] && grep -qF "$host" "$manifest"; then
-            rm -f "$manifest"
-            echo "Removed the browser host manifest $manifest"
-        fi
-    done
 }
 
 remove_programs() {
