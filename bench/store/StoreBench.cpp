@@ -28,7 +28,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-#include <vector>
 
 #include "Crypto.h"
 #include "EntryMap.h"
