@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <utility>
 
 #include "com/Runtime.h"
 
@@ -46,19 +47,26 @@ void ObjectBridge::post(const QString& token, const QString& message) {
     if (!*alive_ || token != token_) {
         return;
     }
-    if (queue_.size() >= kMaxQueued) {
-        const ParsedRequest parsed = ParseRequest(message);
-        Refuse(parsed.document, parsed.id, QStringLiteral("Too many calls are waiting."));
+    for (ParsedRequest& parsed : ParseMessage(message)) {
+        if (queue_.size() >= kMaxQueued) {
+            Refuse(parsed.document, parsed.id, QStringLiteral("Too many calls are waiting."));
+        } else {
+            queue_.push_back(std::move(parsed));
+        }
+    }
+    if (busy_) {
+        // Served when the call in progress returns; what was refused leaves now.
+        ScheduleFlush();
         return;
     }
-    queue_.push_back(message);
-    if (busy_) {
-        return;  // served when the call in progress returns
-    }
+    ServeQueue();
+}
+
+void ObjectBridge::ServeQueue() {
     busy_ = true;
     const std::shared_ptr<bool> alive = alive_;
     while (!queue_.empty()) {
-        const QString next = std::move(queue_.front());
+        const ParsedRequest next = std::move(queue_.front());
         queue_.pop_front();
         Serve(next);
         if (!*alive) {
@@ -66,10 +74,10 @@ void ObjectBridge::post(const QString& token, const QString& message) {
         }
     }
     busy_ = false;
+    Flush();
 }
 
-void ObjectBridge::Serve(const QString& message) {
-    const ParsedRequest parsed = ParseRequest(message);
+void ObjectBridge::Serve(const ParsedRequest& parsed) {
     if (!parsed.request) {
         Refuse(parsed.document, parsed.id,
                QLatin1String("The bridge refused a malformed request: ") + parsed.problem + u'.');
@@ -178,7 +186,56 @@ void ObjectBridge::Answer(const QString& document, qint64 id, const CallOutcome&
         }
         message.insert(QLatin1String("error"), error);
     }
-    emit reply(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    answers_.push_back(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    answerBytes_ += answers_.back().size();
+    if (answers_.size() >= kMaxRepliesPerMessage || answerBytes_ >= kMaxMessageLength) {
+        Flush();
+    } else {
+        ScheduleFlush();
+    }
+}
+
+void ObjectBridge::ScheduleFlush() {
+    if (flushScheduled_) {
+        return;
+    }
+    flushScheduled_ = true;
+    // Runs in the next turn of whatever loop is running: the page's own after a batch,
+    // or a nested one that a member entered.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            flushScheduled_ = false;
+            Flush();
+        },
+        Qt::QueuedConnection);
+}
+
+void ObjectBridge::Flush() {
+    if (answers_.empty()) {
+        return;
+    }
+    const std::vector<QByteArray> answers = std::exchange(answers_, {});
+    answerBytes_ = 0;
+    QByteArray text;
+    if (answers.size() == 1) {
+        text = answers.front();
+    } else {
+        qsizetype size = 1 + static_cast<qsizetype>(answers.size());
+        for (const QByteArray& answer : answers) {
+            size += answer.size();
+        }
+        text.reserve(size);
+        text += '[';
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            if (i > 0) {
+                text += ',';
+            }
+            text += answers[i];
+        }
+        text += ']';
+    }
+    emit reply(QString::fromUtf8(text));
 }
 
 void ObjectBridge::Refuse(const QString& document, qint64 id, const QString& message) {

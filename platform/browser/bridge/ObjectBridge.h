@@ -1,21 +1,29 @@
 // The C++ end of the object bridge: page scripts create the server's objects and call
 // their members through it.
 //
-// The page scripts (BridgeScripts.h) send each request as one JSON message (see
-// BridgeRequest.h) with the page's secret token to post(); the bridge answers requests
-// that carry a request number through the reply signal:
+// The page scripts (BridgeScripts.h) send requests as JSON messages, one request or a
+// batch of them each (see BridgeRequest.h), with the page's secret token to post(); the
+// bridge answers requests that carry a request number through the reply signal, each
+// answer being:
 //   {"doc": <id>, "req": <n>, "ok": true, "value": <result, absent for undefined>}
 //     (for a create request the value is {"invisible": <the class is invisible at run
 //     time>})
 //   {"doc": <id>, "req": <n>, "ok": false,
 //    "error": {"message": <text>, "number": <HRESULT>, "source": <text, optional>}}
-// Messages with another token are ignored; malformed messages are refused (with a
+// Messages with another token are ignored; malformed requests are refused (with a
 // reply when they name a document and a request number validly).
 //
 // Requests are served one at a time, in the order they arrive. A member that runs a
 // nested message loop (a dialog, a message box) may let further requests arrive; they
 // wait until it returns, as a script engine would be blocked in the call. The bridge
 // may be destroyed during such a call: it then stops at once.
+//
+// Answers travel together: those of the requests served in one go leave in one reply
+// message, a JSON array of answers in the order of their requests (a single answer
+// alone is sent as the bare object). A reply holds at most kMaxRepliesPerMessage
+// answers and is cut after about kMaxMessageLength characters; answers given before a
+// member enters a nested message loop leave from that loop's next turn, so the page
+// does not wait for the dialog to learn them.
 //
 // Which documents may use objects, and when objects are released: PageDocuments.h.
 // The bridge keeps the object runtime initialised on its thread while it lives, and
@@ -29,6 +37,7 @@
 #include <QString>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "browser/bridge/PageDocuments.h"
 
@@ -42,6 +51,8 @@ class ObjectBridge : public QObject {
     static constexpr const char* kChannelName = "quenbyObjects";
     // Requests waiting beyond this many are refused.
     static constexpr std::size_t kMaxQueued = 4096;
+    // Answers carried by one reply message at most.
+    static constexpr std::size_t kMaxRepliesPerMessage = 1024;
 
     ObjectBridge(const QString& token, PageFolder folder, QObject* parent = nullptr);
     ~ObjectBridge() override;
@@ -63,16 +74,23 @@ class ObjectBridge : public QObject {
     void reply(const QString& message);
 
   private:
-    void Serve(const QString& message);
+    void ServeQueue();
+    void Serve(const ParsedRequest& parsed);
     void Create(const BridgeRequest& request);
     void Invoke(const BridgeRequest& request);
     void Answer(const QString& document, qint64 id, const CallOutcome& outcome);
     void Refuse(const QString& document, qint64 id, const QString& message);
+    // Sends the answers given so far in one reply message.
+    void Flush();
+    void ScheduleFlush();
 
     QString token_;
     PageDocuments documents_;
-    std::deque<QString> queue_;
+    std::deque<ParsedRequest> queue_;
     bool busy_ = false;
+    std::vector<QByteArray> answers_;  // compact JSON, not sent yet
+    qsizetype answerBytes_ = 0;
+    bool flushScheduled_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool ownsApartment_ = false;
 };
