@@ -4,6 +4,7 @@
 #include <string>
 
 #include "InstallFolder.h"
+#include "browser/PageEvaluate.h"
 
 QtBrowserControl::QtBrowserControl(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
@@ -29,6 +30,14 @@ void QtBrowserControl::Navigate(const std::string& url) {
     if (browser_ != nullptr) {
         browser_->Navigate(url);
     }
+}
+
+void QtBrowserControl::Evaluate(const std::string& expression, int timeoutMs,
+                                EvaluateHandler done) {
+    browser::EvaluateInPage(
+        browser_ != nullptr ? browser_->Page() : nullptr, QString::fromStdString(expression),
+        timeoutMs,
+        [done = std::move(done)](bool ok, const QString& json) { done(ok, json.toStdString()); });
 }
 
 void QtBrowserControl::SetDocumentCompleteHandler(DocumentCompleteHandler handler) {
