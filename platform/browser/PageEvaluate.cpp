@@ -1,5 +1,6 @@
 #include "browser/PageEvaluate.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
@@ -63,6 +64,15 @@ class Evaluation : public QObject {
         timeout_.start(timeoutMs);
         poll_.setInterval(kPollMs);
         connect(&poll_, &QTimer::timeout, this, &Evaluation::Poll);
+    }
+
+    ~Evaluation() override {
+        if (done_) {
+            // Destroyed with its page: the answer still comes, from the loop, not from
+            // inside the page's destruction.
+            QTimer::singleShot(0, QCoreApplication::instance(),
+                               [done = std::move(done_)] { done(false, {}); });
+        }
     }
 
     void Start(const QString& expression) {
