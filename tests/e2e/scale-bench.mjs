@@ -11,9 +11,9 @@
 // is the baseline; times are wall clock on this machine, shared as it may be.
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { openSession, prepareDevTools, sleep, waitFor } from './lib/devtools.mjs';
+import { temporaryHome } from './lib/home.mjs';
 
 const [bin, sizeList = '10,10000,100000'] = process.argv.slice(2);
 if (!bin) {
@@ -44,18 +44,8 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 
 // A temporary home with the program installed and a store of `count` identities.
 function install(count) {
-    const home = fs.mkdtempSync(path.join(os.tmpdir(), 'quenby-bench-'));
-    const runtime = path.join(home, 'run');
-    fs.mkdirSync(runtime, { mode: 0o700 });
+    const { home, env } = temporaryHome('quenby-bench-');
     const prefix = path.join(home, 'Quenby');
-    const env = {
-        ...process.env,
-        HOME: home,
-        XDG_DATA_HOME: path.join(home, 'data'),
-        XDG_RUNTIME_DIR: runtime,
-        QUENBY_REGISTRY: path.join(home, 'registry.db'),
-        QT_QPA_PLATFORM: 'offscreen',
-    };
     const run = (program, args) => {
         const result = spawnSync(program, args, { env, encoding: 'utf8', maxBuffer: 1 << 26 });
         if (result.status !== 0) throw new Error(`${path.basename(program)} failed: ${result.stderr}`);
