@@ -337,6 +337,24 @@ INSTANTIATE_TEST_SUITE_P(CloseAndReload, UnsavedEditsTest,
                                     (std::get<1>(info.param) == WM_CLOSE ? "_close" : "_reload");
                          });
 
+TEST(PendingNameTest, OnlyTheEncodedNameTheScriptGivesIsTaken) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"("Anna%20Lee")", "Anna Lee"},
+        {R"("%C3%A9t%C3%A9%22%5C")", "\xC3\xA9t\xC3\xA9\"\\"},
+        {R"("")", ""},
+        {R"("%ZZ")", ""},  // not an escape
+        {R"("%4")", ""},   // cut short
+        {R"("a"b")", ""},  // not what encodeURIComponent gives
+        {R"("a\"b")", ""},
+        {"null", ""},
+        {"12", ""},
+        {R"(")", ""},
+    };
+    for (const auto& [json, name] : cases) {
+        EXPECT_EQ(PendingNameFromJson(json), name) << json;
+    }
+}
+
 TEST_F(MainWindowTest, OtherProcessesGetOnlyTheClientMessagesHandledAndNoAddress) {
     struct Case {
         std::string args;  // qbsend's arguments after the caption
