@@ -246,12 +246,14 @@ class UnsavedEditsTest : public MainWindowTest,
         for (const int answer : c.answers) {
             scripted.QueueMessageBoxAnswer(answer);
         }
-        const std::string target = message == WM_CLOSE ? "/146" : "/Resources/frameset.htm";
+        const bool close = message != WM_RELOADPAGES;
+        const std::string target = close ? "/146" : "/Resources/frameset.htm";
         std::size_t before = 0;
         Complete();
         Queue([&] {
             before = Navigations(target);
-            Send(message);
+            // WM_SYSCOMMAND: Close in the system menu.
+            Send(message, message == WM_SYSCOMMAND ? SC_CLOSE : 0);
         });
         if (c.timeOut) {
             Queue([this] { site.browser().TimeOut(); });
@@ -311,8 +313,8 @@ TEST_P(UnsavedEditsTest, TheUserSavesDiscardsOrStaysAndAPageThatCannotAnswerHold
         EXPECT_EQ(boxes[0].caption, "Quenby");
         EXPECT_TRUE(boxes[0].text.starts_with("\"" + kName + "\" has unsaved changes."))
             << boxes[0].text;
-        EXPECT_NE(boxes[0].text.find(message == WM_CLOSE ? "before closing?"
-                                                         : "before reloading the pages?"),
+        EXPECT_NE(boxes[0].text.find(message != WM_RELOADPAGES ? "before closing?"
+                                                               : "before reloading the pages?"),
                   std::string::npos)
             << boxes[0].text;
     }
@@ -326,15 +328,17 @@ TEST_P(UnsavedEditsTest, TheUserSavesDiscardsOrStaysAndAPageThatCannotAnswerHold
 
 INSTANTIATE_TEST_SUITE_P(CloseAndReload, UnsavedEditsTest,
                          ::testing::Combine(::testing::ValuesIn(kEditsCases),
-                                            ::testing::Values(UINT{WM_CLOSE},
+                                            ::testing::Values(UINT{WM_CLOSE}, UINT{WM_SYSCOMMAND},
                                                               UINT{WM_RELOADPAGES})),
                          [](const auto& info) {
                              std::string name = std::get<0>(info.param).name;
                              for (char& ch : name) {
                                  ch = std::isalnum(static_cast<unsigned char>(ch)) != 0 ? ch : '_';
                              }
-                             return name +
-                                    (std::get<1>(info.param) == WM_CLOSE ? "_close" : "_reload");
+                             const UINT message = std::get<1>(info.param);
+                             return name + (message == WM_CLOSE        ? "_close"
+                                            : message == WM_SYSCOMMAND ? "_system_menu_close"
+                                                                       : "_reload");
                          });
 
 TEST(PendingNameTest, OnlyTheEncodedNameTheScriptGivesIsTaken) {
