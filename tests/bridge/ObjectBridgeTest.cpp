@@ -91,14 +91,15 @@ class ObjectBridgeTest : public qbtest::BridgeTest {
         message.insert("req", req);
         Send(message);
     }
-    // Sends requests as one batch message; each gets the request number req0, req0+1, ...
+    // Sends requests as one batch, as the page scripts do; each gets the request number req0,
+    // req0+1, ...
     void SendBatch(std::vector<QJsonObject> requests, qint64 req0) {
         QJsonArray batch;
         for (QJsonObject& request : requests) {
             request.insert("req", req0++);
             batch.append(request);
         }
-        bridge_->post(kToken, QString::fromUtf8(QJsonDocument(batch).toJson()));
+        bridge_->postBatch(kToken, batch);
     }
     static QString ErrorOf(const QJsonObject& reply) {
         return reply.value("error").toObject().value("message").toString();
@@ -360,6 +361,12 @@ TEST_F(ObjectBridgeTest, ForeignAndMalformedMessagesChangeNothing) {
                   QStringLiteral(R"({"op":"create","doc":"%1","req":1,"handle":1,)"
                                  R"("progid":"QBBridgeTest.Probe"})")
                       .arg(kTop));
+    bridge_->postBatch(QStringLiteral("fedcba9876543210fedcba9876543210"),
+                       QJsonArray{QJsonObject{{"op", "create"},
+                                              {"doc", kTop},
+                                              {"req", 1},
+                                              {"handle", 1},
+                                              {"progid", "QBBridgeTest.Probe"}}});
     EXPECT_TRUE(replies_.empty());
     EXPECT_EQ(bridge_->ObjectCount(), 0u);
 

@@ -264,7 +264,10 @@ std::vector<ParsedRequest> ParseMessage(const QString& message) {
     if (!json.isArray()) {
         return {ParseRequestValue(json.isObject() ? QJsonValue(json.object()) : QJsonValue())};
     }
-    const QJsonArray batch = json.array();
+    return ParseBatch(json.array());
+}
+
+std::vector<ParsedRequest> ParseBatch(const QJsonArray& batch) {
     std::vector<ParsedRequest> requests;
     requests.reserve(static_cast<std::size_t>(std::min(batch.size(), kMaxBatch + 1)));
     for (const QJsonValue& value : batch) {

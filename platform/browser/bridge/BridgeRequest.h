@@ -72,6 +72,8 @@ ParsedRequest ParseRequest(const QString& message);
 // Every request of a message, single or batch, in order; a message that is no JSON
 // object or array gives one refused entry.
 std::vector<ParsedRequest> ParseMessage(const QString& message);
+// Every request of a batch already read as JSON, in order.
+std::vector<ParsedRequest> ParseBatch(const QJsonArray& batch);
 
 // True for a well-formed document id (32 lower-case hex digits).
 bool IsDocumentId(const QString& text);

@@ -44,10 +44,19 @@ void ObjectBridge::TopDocumentCompleted(const QString& documentId) {
 }
 
 void ObjectBridge::post(const QString& token, const QString& message) {
-    if (!*alive_ || token != token_) {
-        return;
+    if (*alive_ && token == token_) {
+        Take(ParseMessage(message));
     }
-    for (ParsedRequest& parsed : ParseMessage(message)) {
+}
+
+void ObjectBridge::postBatch(const QString& token, const QJsonArray& batch) {
+    if (*alive_ && token == token_) {
+        Take(ParseBatch(batch));
+    }
+}
+
+void ObjectBridge::Take(std::vector<ParsedRequest> requests) {
+    for (ParsedRequest& parsed : requests) {
         if (queue_.size() >= kMaxQueued) {
             Refuse(parsed.document, parsed.id, QStringLiteral("Too many calls are waiting."));
         } else {

@@ -33,6 +33,7 @@
 // live on it (apartment model).
 #pragma once
 
+#include <QJsonArray>
 #include <QObject>
 #include <QString>
 #include <deque>
@@ -69,11 +70,15 @@ class ObjectBridge : public QObject {
 
   public slots:
     void post(const QString& token, const QString& message);
+    // A batch the page scripts send as JSON values, not as text: the same requests,
+    // without a second encoding on the way.
+    void postBatch(const QString& token, const QJsonArray& batch);
 
   signals:
     void reply(const QString& message);
 
   private:
+    void Take(std::vector<ParsedRequest> requests);
     void ServeQueue();
     void Serve(const ParsedRequest& parsed);
     void Create(const BridgeRequest& request);

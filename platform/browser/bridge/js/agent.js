@@ -17,9 +17,9 @@
 // page outside the folder that frames one inside it does not see the frame's messages.
 //
 // Messages travel in batches: what a document sends in one turn of its script goes to
-// the hub as one postMessage (a frame) and from the hub to the C++ side as JSON arrays
-// of at most maxBatch messages; the replies come back as arrays, which the hub splits
-// by document.
+// the hub as one postMessage (a frame) and from the hub to the C++ side as arrays of at
+// most maxBatch messages (postBatch); the replies come back as arrays, which the hub
+// splits by document.
 //
 // A frame's document goes when its window announces another document, or is found
 // closed (its frame element removed) when the next message from a frame arrives; the
@@ -32,7 +32,7 @@
     var token = %TOKEN%, folder = %FOLDER%, channelName = %CHANNEL%;
     var isTop = window === window.top;
     // As the C++ side takes them (BridgeRequest.h): messages per batch, characters per
-    // message.
+    // batch (about: the channel's own encoding is not counted).
     var maxBatch = 1024, maxLength = 1 << 20;
 
     function allowed() {
@@ -61,35 +61,48 @@
         var sink = null, outbox = [], frames = new Map();
         var hub = {local: null, post: post};
 
-        // outbox: the messages not sent yet, as JSON texts; sent at the end of the turn
-        // once the channel is there.
+        // outbox: the messages not sent yet; sent at the end of the turn once the
+        // channel is there, as arrays of JSON values (no text inside the channel's own
+        // JSON to encode twice).
         function post(message) {
-            if (outbox.push(JSON.stringify(message)) === 1) queueMicrotask(send);
+            if (outbox.push(message) === 1) queueMicrotask(send);
+        }
+
+        // About the length of a message as JSON text: its strings count in full.
+        function lengthOf(message) {
+            var length = 200 + (typeof message.url === 'string' ? message.url.length : 0);
+            var args = Array.isArray(message.args) ? message.args : [];
+            for (var i = 0; i < args.length; i++) {
+                var arg = args[i] !== null && typeof args[i] === 'object' ? args[i].ref : args[i];
+                length += typeof arg === 'string' ? arg.length + 8 : 24;
+            }
+            return length;
         }
 
         function send() {
             if (!sink) return;
-            var start = 0;
-            while (start < outbox.length) {
-                if (outbox[start].length + 2 > maxLength) {
-                    refuseTooLong(outbox[start++]);
-                    continue;
+            var batch = [], length = 0;
+            outbox.forEach(function (message) {
+                var size = lengthOf(message);
+                if (size > maxLength) {
+                    refuseTooLong(message);
+                    return;
                 }
-                var end = start + 1, length = outbox[start].length + 2;
-                while (end < outbox.length && end - start < maxBatch &&
-                       length + outbox[end].length + 1 <= maxLength) {
-                    length += outbox[end++].length + 1;
+                if (batch.length === maxBatch || length + size > maxLength) {
+                    sink.postBatch(token, batch);
+                    batch = [];
+                    length = 0;
                 }
-                sink.post(token, '[' + outbox.slice(start, end).join(',') + ']');
-                start = end;
-            }
+                batch.push(message);
+                length += size;
+            });
+            if (batch.length > 0) sink.postBatch(token, batch);
             outbox = [];
         }
 
-        // A message the C++ side would refuse unread, without an answer: the call
-        // fails here, so that its promise does not wait for ever.
-        function refuseTooLong(text) {
-            var message = JSON.parse(text);
+        // A message the C++ side would refuse: the call fails here, so that its
+        // promise does not wait for ever.
+        function refuseTooLong(message) {
             if (typeof message.req !== 'number') return;
             var error = {message: 'The call is too long for the bridge: its arguments hold ' +
                                   'more than ' + maxLength + ' characters.',
