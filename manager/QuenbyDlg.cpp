@@ -165,8 +165,10 @@ HICON CQuenbyDlg::OnQueryDragIcon() {
 }
 
 void CQuenbyDlg::OnClose() {
-    m_bClosing = TRUE;
-    NavigateToBlankPage();
+    m_pendingEdits.Then(m_hWnd, CPendingEdits::Action::Close, [this] {
+        m_bClosing = TRUE;
+        NavigateToBlankPage();
+    });
 }
 
 void CQuenbyDlg::OnDocumentComplete(void* /*pDisp*/, const std::string& /*URL*/) {
@@ -185,8 +187,9 @@ void CQuenbyDlg::OnCancel() {
 }
 
 LRESULT CQuenbyDlg::OnReloadPages(WPARAM /*wParam*/, LPARAM /*lParam*/) {
-    NavigateToPages();
+    // To the front first: a question about unsaved edits may come up.
     SetForegroundWindow(m_hWnd);
+    m_pendingEdits.Then(m_hWnd, CPendingEdits::Action::Reload, [this] { NavigateToPages(); });
     return 0;
 }
 

@@ -7,6 +7,9 @@
 //   dialog with IDCANCEL at the next completed document, so the pages and the
 //   objects they hold are gone while the window still exists. Escape does nothing,
 //   unless a close is pending, which it then ends at once;
+// - before a close or a reload drops the pages, the question whether to save the
+//   page's unsaved edits (PendingEdits.h); the close or reload goes on once answered,
+//   unless the user stays. Requests while the question is up are dropped;
 // - "&About Quenby..." (IDM_ABOUTBOX) below the standard entries of its system menu;
 // - WM_RELOADPAGES (0x0505) from any process: reload the frameset, come to the front;
 // - the icon 139, drawn centred in the client area while minimised.
@@ -25,6 +28,7 @@
 
 #include <string>
 
+#include "PendingEdits.h"
 #include "WebBrowser2.h"
 #include "WindowSite.h"
 #include "ui/Dialog.h"
@@ -69,6 +73,7 @@ class CQuenbyDlg : public CDialog {
     void NavigateToBlankPage();
 
     CWebBrowser2 m_browser;
+    CPendingEdits m_pendingEdits{m_browser};
     HICON m_hIcon;
     BOOL m_bClosing;
 

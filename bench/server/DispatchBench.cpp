@@ -10,20 +10,15 @@
 // Run from the build's bin folder (the module is found beside the program); the hive
 // is a temporary one, removed at the end.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 
 #include "QBStorage.h"
 #include "RatioReporter.h"
-#include "com/ModulePath.h"
+#include "TemporaryHive.h"
 #include "com/Runtime.h"
-#include "registry/Registry.h"
 
 namespace {
 
@@ -106,39 +101,12 @@ BENCHMARK(BM_GetIDsOfNamesAndInvoke_PropertyGet);
 BENCHMARK(BM_GetIDsOfNamesAndInvoke_NoExcepInfo);
 BENCHMARK(BM_GetIDsOfNamesAndInvoke_ConvertedArgument);
 
-
-struct TemporaryHive {
-    std::filesystem::path folder;
-    TemporaryHive() {
-        std::string templ =
-            (std::filesystem::temp_directory_path() / "quenby-bench-XXXXXX").string();
-        if (::mkdtemp(templ.data()) == nullptr)
-            std::abort();
-        folder = templ;
-        ::setenv("QUENBY_REGISTRY", (folder / "registry.db").c_str(), 1);
-        registry::ResetHive();
-    }
-    ~TemporaryHive() {
-        registry::ResetHive();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-};
-
-// Registers the module beside this program into the temporary hive, as the installer
-// does, and creates the control by its ProgID.
+// Registers the module beside this program into the temporary hive and creates the
+// control by its ProgID.
 bool Prepare() {
-    const std::filesystem::path self = com::RealPath("/proc/self/exe");
-    const std::string module = (self.parent_path() / "QBStorage.so").string();
-    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    auto reg = handle != nullptr
-                   ? reinterpret_cast<HRESULT (*)()>(::dlsym(handle, "DllRegisterServer"))
-                   : nullptr;
-    if (reg == nullptr || FAILED(reg())) {
-        std::fprintf(stderr, "cannot register %s\n", module.c_str());
+    if (!qbbench::RegisterModuleBesideProgram("QBStorage.so")) {
         return false;
     }
-    ::dlclose(handle);
     CoInitialize(nullptr);
     CLSID clsid{};
     if (FAILED(CLSIDFromProgID(u"QBStorage.IdentityCtr", &clsid)) ||
@@ -154,7 +122,7 @@ bool Prepare() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    TemporaryHive hive;
+    qbbench::TemporaryHive hive;
     if (!Prepare())
         return 1;
     benchmark::Initialize(&argc, argv);

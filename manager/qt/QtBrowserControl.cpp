@@ -6,6 +6,7 @@
 #include "InstallFolder.h"
 #include "QBStorageClasses.h"
 #include "browser/BrowserUrls.h"
+#include "browser/PageEvaluate.h"
 #include "browser/bridge/ObjectBridge.h"
 #include "browser/bridge/PageFolder.h"
 #include "system/Shell.h"
@@ -46,6 +47,14 @@ void QtBrowserControl::Navigate(const std::string& url) {
     if (browser_ != nullptr) {
         browser_->Navigate(url);
     }
+}
+
+void QtBrowserControl::Evaluate(const std::string& expression, int timeoutMs,
+                                EvaluateHandler done) {
+    browser::EvaluateInPage(
+        browser_ != nullptr ? browser_->Page() : nullptr, QString::fromStdString(expression),
+        timeoutMs,
+        [done = std::move(done)](bool ok, const QString& json) { done(ok, json.toStdString()); });
 }
 
 void QtBrowserControl::SetDocumentCompleteHandler(DocumentCompleteHandler handler) {

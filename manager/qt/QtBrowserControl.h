@@ -25,6 +25,7 @@ class QtBrowserControl : public QWidget, public CBrowserControl {
     browser::WebBrowser* Browser() const { return browser_; }
 
     void Navigate(const std::string& url) override;
+    void Evaluate(const std::string& expression, int timeoutMs, EvaluateHandler done) override;
     void SetDocumentCompleteHandler(DocumentCompleteHandler handler) override;
 
   private:

@@ -124,6 +124,41 @@ TEST(BridgeRequestTest, AnythingElseIsRefusedWithAReason) {
     }
 }
 
+TEST(BridgeRequestTest, AMessageHoldsOneRequestOrABatchCheckedEntryByEntry) {
+    const std::string call = Message(R"("op":"invoke","req":1,"handle":1,"member":"A",)"
+                                     R"("kind":"get","args":[])");
+    const std::string bad = Message(R"("op":"invoke","req":2,"handle":0,"member":"A",)"
+                                    R"("kind":"get","args":[])");
+    std::string tooMany = "[";
+    for (qsizetype i = 0; i <= browser::kMaxBatch; ++i) {
+        tooMany += (i > 0 ? "," : "") + call;
+    }
+    tooMany += "]";
+    struct Case {
+        std::string message;
+        std::vector<std::string> problems;  // per entry; "" for one that passes
+    } const cases[] = {
+        {call, {""}},
+        {"[" + call + "," + bad + ",7," + call + "]",
+         {"", "the object handle must be a whole number from 1 to 2147483647",
+          "the message is not a JSON object", ""}},
+        {"[]", {}},
+        {"not json", {"the message is not a JSON object"}},
+        {"\"text\"", {"the message is not a JSON object"}},
+        {tooMany, std::vector<std::string>(browser::kMaxBatch + 1,
+                                           "the message holds more than 1024 requests")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.substr(0, 200));
+        const auto parsed = browser::ParseMessage(QString::fromStdString(c.message));
+        ASSERT_EQ(parsed.size(), c.problems.size());
+        for (std::size_t i = 0; i < parsed.size(); ++i) {
+            EXPECT_EQ(parsed[i].problem.toStdString(), c.problems[i]) << i;
+            EXPECT_EQ(parsed[i].request.has_value(), c.problems[i].empty()) << i;
+        }
+    }
+}
+
 TEST(BridgeScriptsTest, PlaceholdersAreFilledInOnePassAsStringLiterals) {
     const QString filled =
         browser::FillScript(QStringLiteral("var a = %FOLDER%, b = %TOKEN%, c = %UNKNOWN%;"),

@@ -25,10 +25,6 @@ const QString kProbeClsid = QStringLiteral("B41D0E00-5A1E-4C3B-9D2A-7E0B5F10A001
 
 constexpr qint32 kAccessDenied = static_cast<qint32>(0x80070005);
 
-QJsonObject Parse(const QString& text) {
-    return QJsonDocument::fromJson(text.toUtf8()).object();
-}
-
 class ObjectBridgeTest : public qbtest::BridgeTest {
   protected:
     void SetUp() override {
@@ -41,8 +37,18 @@ class ObjectBridgeTest : public qbtest::BridgeTest {
             kToken, browser::PageFolder(ResourcesFolder()),
             browser::ClassList{CLSID_Probe, CLSID_UnsafeProbe,
                                com::Guid("B41D0E00-5A1E-4C3B-9D2A-7E0B5F10A0EE")});
-        QObject::connect(bridge_.get(), &ObjectBridge::reply,
-                         [this](const QString& text) { replies_.push_back(Parse(text)); });
+        QObject::connect(bridge_.get(), &ObjectBridge::reply, [this](const QString& text) {
+            ++replyMessages_;
+            const QJsonDocument json = QJsonDocument::fromJson(text.toUtf8());
+            if (!json.isArray()) {
+                replies_.push_back(json.object());
+                return;
+            }
+            EXPECT_GE(json.array().size(), 2) << "a single answer travels alone";
+            for (const QJsonValue& answer : json.array()) {
+                replies_.push_back(answer.toObject());
+            }
+        });
     }
     void TearDown() override {
         bridge_.reset();
@@ -90,12 +96,23 @@ class ObjectBridgeTest : public qbtest::BridgeTest {
         message.insert("req", req);
         Send(message);
     }
+    // Sends requests as one batch, as the page scripts do; each gets the request number req0,
+    // req0+1, ...
+    void SendBatch(std::vector<QJsonObject> requests, qint64 req0) {
+        QJsonArray batch;
+        for (QJsonObject& request : requests) {
+            request.insert("req", req0++);
+            batch.append(request);
+        }
+        bridge_->postBatch(kToken, batch);
+    }
     static QString ErrorOf(const QJsonObject& reply) {
         return reply.value("error").toObject().value("message").toString();
     }
 
     std::unique_ptr<ObjectBridge> bridge_;
-    std::vector<QJsonObject> replies_;
+    std::vector<QJsonObject> replies_;  // each answer, also those of a batch
+    std::size_t replyMessages_ = 0;
     int request_ = 0;
 };
 
@@ -392,6 +409,12 @@ TEST_F(ObjectBridgeTest, ForeignAndMalformedMessagesChangeNothing) {
                   QStringLiteral(R"({"op":"create","doc":"%1","req":1,"handle":1,)"
                                  R"("progid":"QBBridgeTest.Probe"})")
                       .arg(kTop));
+    bridge_->postBatch(QStringLiteral("fedcba9876543210fedcba9876543210"),
+                       QJsonArray{QJsonObject{{"op", "create"},
+                                              {"doc", kTop},
+                                              {"req", 1},
+                                              {"handle", 1},
+                                              {"progid", "QBBridgeTest.Probe"}}});
     EXPECT_TRUE(replies_.empty());
     EXPECT_EQ(bridge_->ObjectCount(), 0u);
 
@@ -428,6 +451,85 @@ TEST_F(ObjectBridgeTest, CallsThatArriveDuringANestedLoopWaitForTheCallInProgres
     EXPECT_EQ(bridge_->QueuedCount(), 0u);
     EXPECT_EQ(Invoke(kTop, 1, "Log", "get").value("value").toString().toStdString(),
               "Nested>,Nested<,Greeting");
+}
+
+TEST_F(ObjectBridgeTest, ABatchIsServedInOrderAndAnsweredInOneMessage) {
+    Attach(kTop, Inside("main.htm"), true);
+    const std::size_t messagesBefore = replyMessages_;
+    SendBatch({{{"op", "create"}, {"doc", kTop}, {"handle", 1}, {"progid", "QBBridgeTest.Probe"}},
+               InvokeMessage(kTop, 1, "Join", "call", {"ab", 2}),
+               InvokeMessage(kTop, 1, "Fail", "call", {"why"}),
+               InvokeMessage(kTop, 1, "a b", "call"),  // malformed: refused alone
+               InvokeMessage(kTop, 1, "Half", "call", {3}),
+               InvokeMessage(kTop, 1, "Log", "get")},
+              10);
+    EXPECT_EQ(replyMessages_, messagesBefore + 1);
+    ASSERT_EQ(replies_.size(), 6u);
+    for (std::size_t i = 0; i < replies_.size(); ++i) {
+        EXPECT_EQ(replies_[i].value("req").toInteger(), 10 + static_cast<qint64>(i));
+        EXPECT_EQ(replies_[i].value("doc").toString(), kTop);
+    }
+    EXPECT_TRUE(replies_[0].value("ok").toBool());
+    EXPECT_EQ(replies_[1].value("value").toString(), "ab|ab");
+    EXPECT_EQ(ErrorOf(replies_[2]), "Fail: why");
+    EXPECT_EQ(ErrorOf(replies_[3]),
+              "The bridge refused a malformed request: the member name is not a name.");
+    EXPECT_EQ(replies_[4].value("value").toDouble(), 1.5);
+    EXPECT_TRUE(replies_[5].value("value").toString().endsWith("Join,Fail,Half"))
+        << replies_[5].value("value").toString().toStdString();
+}
+
+TEST_F(ObjectBridgeTest, BatchesBeyondTheLimitAreRefusedWholeAndLongOnesAnsweredInParts) {
+    Attach(kTop, Inside("main.htm"), true);
+    ASSERT_TRUE(Create(kTop, 1, "progid", "QBBridgeTest.Probe").value("ok").toBool());
+    struct Case {
+        std::size_t calls;
+        bool served;
+        std::size_t messages;  // reply messages
+    } const cases[] = {
+        {browser::kMaxBatch, true, 1},
+        {browser::kMaxBatch + 1, false, 2},  // more answers than one reply carries
+    };
+    for (const Case& c : cases) {
+        replies_.clear();
+        replyMessages_ = 0;
+        SendBatch(std::vector<QJsonObject>(c.calls, InvokeMessage(kTop, 1, "Half", "call", {4})),
+                  1);
+        ASSERT_EQ(replies_.size(), c.calls);
+        EXPECT_EQ(replyMessages_, c.messages);
+        for (std::size_t i = 0; i < c.calls; ++i) {
+            ASSERT_EQ(replies_[i].value("req").toInteger(), static_cast<qint64>(i + 1));
+            ASSERT_EQ(replies_[i].value("ok").toBool(), c.served) << i;
+        }
+        if (!c.served) {
+            EXPECT_EQ(ErrorOf(replies_.back()),
+                      "The bridge refused a malformed request: the message holds more than "
+                      "1024 requests.");
+        }
+    }
+}
+
+TEST_F(ObjectBridgeTest, ABatchThatArrivesDuringANestedLoopWaitsAndKeepsItsOrder) {
+    Attach(kTop, Inside("main.htm"), true);
+    ASSERT_TRUE(Create(kTop, 1, "progid", "QBBridgeTest.Probe").value("ok").toBool());
+    std::size_t queuedInside = 0;
+    SetNestedLoop([&] {
+        SendBatch({InvokeMessage(kTop, 1, "Greeting", "get"),
+                   InvokeMessage(kTop, 1, "Join", "call", {"x", 1})},
+                  100);
+        queuedInside = bridge_->QueuedCount();
+    });
+    replies_.clear();
+    SendCall(99, "Nested", "call");
+    EXPECT_EQ(queuedInside, 2u);
+    ASSERT_EQ(replies_.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(replies_[i].value("req").toInteger(), 99 + static_cast<qint64>(i));
+    }
+    EXPECT_TRUE(Invoke(kTop, 1, "Log", "get")
+                    .value("value")
+                    .toString()
+                    .endsWith("Nested>,Nested<,Greeting,Join"));
 }
 
 TEST_F(ObjectBridgeTest, TheBridgeMayGoWhileAMemberRunsANestedLoop) {

@@ -107,6 +107,36 @@ const char* const kBlankPage =
     "<HTML>\r\n<HEAD>\r\n<TITLE>sdfsdfk</TITLE>\r\n</HEAD>\r\n<BODY>\r\n</BODY>\r\n</HTML>\r\n";
 const char* const kProgramPath = "/opt/quenby/Quenby";
 
+// Calls made without awaiting each: more of them than one batch carries, on two objects,
+// with failures among them and one call too long for the bridge. What settles, in
+// which order, goes to window.results (and to the top window from a frame).
+const char* const kPipelinePage = R"(<!DOCTYPE html><html><body><script>
+var results = {};
+function report(name, value) {
+    results[name] = value;
+    if (window !== window.top) window.top.postMessage({probeResult: [name, value]}, '*');
+}
+var a = new ActiveXObject('QBBridgeTest.Probe'), b = new ActiveXObject('QBBridgeTest.Probe');
+var settled = [], calls = [], count = 3000;
+for (var i = 0; i < count; i++) {
+    (function (i) {
+        var object = i % 2 ? b : a;
+        var call = i % 500 === 7 ? object.Join('x', -1) : object.Join('n' + i, 1);
+        calls.push(call.then(function (v) { settled.push(v === 'n' + i ? i : 'wrong ' + i); },
+                             function (e) { settled.push(i % 500 === 7 ? i : 'failed ' + i); }));
+    })(i);
+}
+var tooLong = a.Join('y'.repeat(1100000), 1).then(function () { return 'answered'; },
+                                                 function (e) { return e.message; });
+Promise.all(calls).then(async function () {
+    var inOrder = settled.length === count && settled.every(function (v, i) { return v === i; });
+    report('inOrder', inOrder || settled.filter(function (v, i) { return v !== i; }).slice(0, 3));
+    report('tooLong', await tooLong);
+    report('after', await b.Join('z', 2));
+    report('done', true);
+});
+</script></body></html>)";
+
 // What the probe page reports, in a document that may use objects.
 const std::pair<const char*, const char*> kExpected[] = {
     {"ActiveXObject", R"("function")"},
@@ -238,6 +268,26 @@ TEST_F(PageBridgeTest, PagesOfTheFolderScriptObjectsFromAFrameAndFromTheTopDocum
     Load(FileUrl(ResourcesFolder() + "main.htm"));
     ExpectProbeResults(WaitForResults("results"));
     EXPECT_EQ(control_->Bridge()->ObjectCount(), 2u) << "the frameset's objects went";
+}
+
+TEST_F(PageBridgeTest, CallsInFlightTogetherSettleInTheirOrderFromTheTopAndFromAFrame) {
+    Put(ResourcesFolder() + "main.htm", kPipelinePage);
+    struct Case {
+        std::string url;
+        const char* results;
+    } const cases[] = {
+        {FileUrl(ResourcesFolder() + "main.htm"), "results"},
+        {browser::PagesUrl(Path("My Apps/Quenby")), "frameResults"},
+    };
+    for (const Case& c : cases) {
+        Load(c.url);
+        const QJsonObject results = WaitForResults(c.results);
+        EXPECT_EQ(results.value("inOrder"), QJsonValue(true)) << c.url;
+        EXPECT_EQ(results.value("tooLong").toString().toStdString(),
+                  "The call is too long for the bridge: its arguments hold more than 1048576 "
+                  "characters.");
+        EXPECT_EQ(results.value("after").toString(), "z|z");
+    }
 }
 
 TEST_F(PageBridgeTest, PagesElsewhereGetNoObjectsEvenWhenTheyFrameAPageOfTheFolder) {

@@ -13,9 +13,9 @@
 // tests of their own).
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { openSession, prepareDevTools, sleep, waitFor } from './lib/devtools.mjs';
+import { temporaryHome } from './lib/home.mjs';
 
 const [bin, screenshots] = process.argv.slice(2);
 if (!bin || !screenshots) {
@@ -35,20 +35,10 @@ function check(ok, what, detail = '') {
     }
 }
 
-const home = fs.mkdtempSync(path.join(os.tmpdir(), 'quenby-e2e-'));
-const runtime = path.join(home, 'run');
-fs.mkdirSync(runtime, { mode: 0o700 });
+const { home, env: homeEnv } = temporaryHome('quenby-e2e-');
 const prefix = path.join(home, 'Quenby App');
 const devtools = await prepareDevTools();
-const env = {
-    ...process.env,
-    HOME: home,
-    XDG_DATA_HOME: path.join(home, 'data'),
-    XDG_RUNTIME_DIR: runtime,
-    QUENBY_REGISTRY: path.join(home, 'registry.db'),
-    QT_QPA_PLATFORM: 'offscreen',
-    ...devtools.env,
-};
+const env = { ...homeEnv, ...devtools.env };
 const tool = (name, args) => spawnSync(path.join(bin, name), args, { env, encoding: 'utf8' });
 
 const children = [];

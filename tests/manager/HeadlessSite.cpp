@@ -1,9 +1,11 @@
 #include "HeadlessSite.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 #include "ProgramResources.h"
 #include "ui/Dialog.h"
@@ -64,7 +66,57 @@ std::vector<std::string> FramesOf(const std::string& url) {
     return frames;
 }
 
+// As encodeURIComponent gives it.
+std::string UriComponent(const std::string& text) {
+    static const std::string kKept = "-_.!~*'()";
+    std::string out;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) != 0 && c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (kKept.find(static_cast<char>(c)) != std::string::npos) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof(hex), "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+void FakeBrowser::Evaluate(const std::string& expression, int /*timeoutMs*/, EvaluateHandler done) {
+    const bool save = expression.find("quenbySavePendingEdits") != std::string::npos;
+    const bool discard = expression.find("quenbyDiscardPendingEdits") != std::string::npos;
+    site_.Log(std::string("Evaluate ") + (save ? "save" : discard ? "discard" : "pending"));
+    if (page_ == nullptr) {
+        // The functions are missing: nothing to save; a call of one throws.
+        done(!save && !discard, save || discard ? "" : "\"\"");
+        return;
+    }
+    if (!page_->answers || (save && !page_->saved)) {
+        unanswered_.push_back(std::move(done));
+        return;
+    }
+    if (save) {
+        done(true, *page_->saved ? "true" : "false");
+        if (*page_->saved) {
+            page_->pending.clear();
+        }
+    } else if (discard) {
+        page_->pending.clear();
+        done(true, "true");
+    } else {
+        done(true, "\"" + UriComponent(page_->pending) + "\"");
+    }
+}
+
+void FakeBrowser::TimeOut() {
+    for (EvaluateHandler& done : std::exchange(unanswered_, {})) {
+        done(false, "");
+    }
+}
 
 void FakeBrowser::Navigate(const std::string& url) {
     site_.Log("Navigate " + url);

@@ -7,15 +7,19 @@
 // the document itself, as the real control does; anything else (a missing file, the
 // res: blank page) reports the top document only.
 //
+// Evaluate answers as a page would that defines the functions of PendingEdits.h as
+// the test's FakePage says (see there); without a FakePage, as a page without them.
+//
 // HeadlessSite::log() holds one line per thing done to the window, in order:
 //   "Attach Welcome to Quenby", "SetIcon big 139", "Default WM_SYSCOMMAND 0xF120",
 //   "Restore", "Raise", "DrawIcon 361 221 139", "Detach", "Navigate <url>",
-//   "DocumentComplete <url> frame|top".
+//   "DocumentComplete <url> frame|top", "Evaluate pending|save|discard".
 //
 // Thread: the test's thread.
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,12 +27,25 @@
 
 class HeadlessSite;
 
+// The unsaved edits of the page in the main frame, as its three functions report them.
+struct FakePage {
+    std::string pending;               // quenbyPendingEdits() returns it
+    std::optional<bool> saved = true;  // what the save promise gives; none: no answer
+    bool answers = true;               // false: the page hangs on every call
+};
+
 class FakeBrowser : public CBrowserControl {
   public:
     explicit FakeBrowser(HeadlessSite& site) : site_(site) {}
 
     void Navigate(const std::string& url) override;
     void SetDocumentCompleteHandler(DocumentCompleteHandler handler) override;
+    void Evaluate(const std::string& expression, int timeoutMs, EvaluateHandler done) override;
+
+    // The page's functions from now on; null: a page without them.
+    void SetPage(FakePage* page) { page_ = page; }
+    // Ends the evaluations the page left unanswered, as their timeouts do.
+    void TimeOut();
 
     // Finishes the oldest waiting load; false when none waits.
     bool Complete();
@@ -40,6 +57,8 @@ class FakeBrowser : public CBrowserControl {
     DocumentCompleteHandler handler_;
     std::deque<std::string> pending_;
     std::vector<std::string> navigations_;
+    FakePage* page_ = nullptr;
+    std::vector<EvaluateHandler> unanswered_;
 };
 
 class HeadlessSite : public CWindowSite {

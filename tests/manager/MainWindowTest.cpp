@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
+#include <optional>
 #include <thread>
+#include <tuple>
 
 #include "ChildProcess.h"
 #include "HeadlessSite.h"
@@ -165,6 +168,195 @@ TEST_F(MainWindowTest, ReloadFromAnotherProcessWhileClosingEndsAtTheNextDocument
     EXPECT_EQ(RunWindow(), IDCANCEL);
     EXPECT_FALSE(Forced());
     EXPECT_EQ(Navigations("/Resources/frameset.htm"), 2u);
+}
+
+// Unsaved edits in the page: each answer, for a close and for a reload.
+struct EditsCase {
+    const char* name;
+    std::optional<FakePage> page;  // none: a page without the functions
+    std::vector<int> answers;      // to the message boxes, in order
+    bool timeOut;                  // the page's unanswered calls time out
+    bool goesOn;                   // the close or reload happens
+    Lines evaluations;
+    std::size_t boxes;
+    std::string pendingAfter;
+};
+
+void PrintTo(const EditsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const std::string kName = "Anna Lee \xC3\xA9t\xC3\xA9";  // a name with accents
+const EditsCase kEditsCases[] = {
+    {"no page functions", std::nullopt, {}, false, true, {"Evaluate pending"}, 0, ""},
+    {"nothing unsaved", FakePage{""}, {}, false, true, {"Evaluate pending"}, 0, ""},
+    {"save ok",
+     FakePage{kName},
+     {IDYES},
+     false,
+     true,
+     {"Evaluate pending", "Evaluate save"},
+     1,
+     ""},
+    {"save failed",
+     FakePage{kName, false},
+     {IDYES},
+     false,
+     false,
+     {"Evaluate pending", "Evaluate save"},
+     1,
+     kName},
+    {"discard",
+     FakePage{kName},
+     {IDNO},
+     false,
+     true,
+     {"Evaluate pending", "Evaluate discard"},
+     1,
+     ""},
+    {"cancel", FakePage{kName}, {IDCANCEL}, false, false, {"Evaluate pending"}, 1, kName},
+    {"page does not answer",
+     FakePage{kName, true, false},
+     {},
+     true,
+     true,
+     {"Evaluate pending"},
+     0,
+     kName},
+    {"save does not answer",
+     FakePage{kName, std::nullopt},
+     {IDYES, IDOK},
+     true,
+     false,
+     {"Evaluate pending", "Evaluate save"},
+     2,
+     kName},
+};
+
+class UnsavedEditsTest : public MainWindowTest,
+                         public ::testing::WithParamInterface<std::tuple<EditsCase, UINT>> {
+  protected:
+    // Runs the request `message` against the case's page; the blank-page navigations
+    // (close) or frameset navigations (reload) it caused.
+    std::size_t RunRequest(const EditsCase& c, UINT message) {
+        std::optional<FakePage> page = c.page;
+        if (page) {
+            site.browser().SetPage(&*page);
+        }
+        for (const int answer : c.answers) {
+            scripted.QueueMessageBoxAnswer(answer);
+        }
+        const bool close = message != WM_RELOADPAGES;
+        const std::string target = close ? "/146" : "/Resources/frameset.htm";
+        std::size_t before = 0;
+        Complete();
+        Queue([&] {
+            before = Navigations(target);
+            // WM_SYSCOMMAND: Close in the system menu.
+            Send(message, message == WM_SYSCOMMAND ? SC_CLOSE : 0);
+        });
+        if (c.timeOut) {
+            Queue([this] { site.browser().TimeOut(); });
+        }
+        std::size_t after = 0;
+        Queue([&] {
+            after = Navigations(target);
+            if (page) {
+                pendingAfter_ = page->pending;
+            }
+            site.browser().SetPage(nullptr);  // the driver's own close at the end goes on
+        });
+        Complete();
+        RunWindow();
+        return after - before;
+    }
+
+    Lines Evaluations() const {
+        Lines lines;
+        for (const std::string& line : site.log()) {
+            if (line.starts_with("Evaluate ")) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+    std::vector<ui::UiEvent> Boxes() const {
+        std::vector<ui::UiEvent> boxes;
+        for (const ui::UiEvent& event : scripted.transcript()) {
+            if (event.kind == ui::UiEvent::Kind::MessageBox) {
+                boxes.push_back(event);
+            }
+        }
+        return boxes;
+    }
+
+    std::string pendingAfter_;
+};
+
+TEST_P(UnsavedEditsTest, TheUserSavesDiscardsOrStaysAndAPageThatCannotAnswerHoldsNothingUp) {
+    const auto& [c, message] = GetParam();
+    const std::size_t navigations = RunRequest(c, message);
+    EXPECT_EQ(navigations, c.goesOn ? 1u : 0u);
+    EXPECT_FALSE(Forced());
+    Lines evaluations = Evaluations();
+    // The driver's own close at the end asks a page without functions once more.
+    ASSERT_FALSE(evaluations.empty());
+    if (message == WM_RELOADPAGES || !c.goesOn) {
+        EXPECT_EQ(evaluations.back(), "Evaluate pending");
+        evaluations.pop_back();
+    }
+    EXPECT_EQ(evaluations, c.evaluations);
+    const std::vector<ui::UiEvent> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), c.boxes);
+    if (!boxes.empty()) {
+        EXPECT_EQ(boxes[0].flags, MB_YESNOCANCEL | MB_ICONQUESTION);
+        EXPECT_EQ(boxes[0].caption, "Quenby");
+        EXPECT_TRUE(boxes[0].text.starts_with("\"" + kName + "\" has unsaved changes."))
+            << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(message != WM_RELOADPAGES ? "before closing?"
+                                                               : "before reloading the pages?"),
+                  std::string::npos)
+            << boxes[0].text;
+    }
+    if (boxes.size() > 1) {
+        EXPECT_EQ(boxes[1].text,
+                  "The changes could not be saved: the page did not answer. They are still in "
+                  "the window.");
+    }
+    EXPECT_EQ(pendingAfter_, c.pendingAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseAndReload, UnsavedEditsTest,
+                         ::testing::Combine(::testing::ValuesIn(kEditsCases),
+                                            ::testing::Values(UINT{WM_CLOSE}, UINT{WM_SYSCOMMAND},
+                                                              UINT{WM_RELOADPAGES})),
+                         [](const auto& info) {
+                             std::string name = std::get<0>(info.param).name;
+                             for (char& ch : name) {
+                                 ch = std::isalnum(static_cast<unsigned char>(ch)) != 0 ? ch : '_';
+                             }
+                             const UINT message = std::get<1>(info.param);
+                             return name + (message == WM_CLOSE        ? "_close"
+                                            : message == WM_SYSCOMMAND ? "_system_menu_close"
+                                                                       : "_reload");
+                         });
+
+TEST(PendingNameTest, OnlyTheEncodedNameTheScriptGivesIsTaken) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"("Anna%20Lee")", "Anna Lee"},
+        {R"("%C3%A9t%C3%A9%22%5C")", "\xC3\xA9t\xC3\xA9\"\\"},
+        {R"("")", ""},
+        {R"("%ZZ")", ""},  // not an escape
+        {R"("%4")", ""},   // cut short
+        {R"("a"b")", ""},  // not what encodeURIComponent gives
+        {R"("a\"b")", ""},
+        {"null", ""},
+        {"12", ""},
+        {R"(")", ""},
+    };
+    for (const auto& [json, name] : cases) {
+        EXPECT_EQ(PendingNameFromJson(json), name) << json;
+    }
 }
 
 TEST_F(MainWindowTest, OtherProcessesGetOnlyTheClientMessagesHandledAndNoAddress) {

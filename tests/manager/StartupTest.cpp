@@ -144,6 +144,7 @@ TEST_F(StartupTest, ExitC_PagesExistOnlyWhileTheWindowRunsAndTheLogIsComplete) {
                               "DocumentComplete " + pages + "top.htm frame",
                               "DocumentComplete " + pages + "down.htm frame",
                               "DocumentComplete " + pages + "frameset.htm top",
+                              "Evaluate pending",  // unsaved edits? (none)
                               "Navigate res://" + std::string(exe) + "/146",
                               "DocumentComplete res://" + std::string(exe) + "/146 top",
                               "Main window ended 2",

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cmath>
 
 namespace browser {
@@ -168,20 +169,22 @@ bool IsDocumentId(const QString& text) {
     return true;
 }
 
-ParsedRequest ParseRequest(const QString& message) {
+namespace {
+
+ParsedRequest Refused(const char* problem) {
     ParsedRequest parsed;
-    if (message.size() > kMaxMessageLength) {
-        parsed.problem = QStringLiteral("the message is too long");
-        return parsed;
+    parsed.problem = QLatin1String(problem);
+    return parsed;
+}
+
+// The checks of one request, given as a JSON value.
+ParsedRequest ParseRequestValue(const QJsonValue& value) {
+    if (!value.isObject()) {
+        return Refused("the message is not a JSON object");
     }
-    QJsonParseError error{};
-    const QJsonDocument json = QJsonDocument::fromJson(message.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !json.isObject()) {
-        parsed.problem = QStringLiteral("the message is not a JSON object");
-        return parsed;
-    }
-    const QJsonObject object = json.object();
+    const QJsonObject object = value.toObject();
     const Fields f{object};
+    ParsedRequest parsed;
     BridgeRequest r;
     if (!f["doc"].isString() || !IsDocumentId(f["doc"].toString())) {
         parsed.problem = QStringLiteral("the message names no document");
@@ -224,6 +227,59 @@ ParsedRequest ParseRequest(const QString& message) {
     }
     parsed.request = std::move(r);
     return parsed;
+}
+
+// The message as JSON; null when it is too long or no JSON text.
+QJsonDocument ReadMessage(const QString& message, const char** problem) {
+    if (message.size() > kMaxMessageLength) {
+        *problem = "the message is too long";
+        return {};
+    }
+    QJsonParseError error{};
+    QJsonDocument json = QJsonDocument::fromJson(message.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        *problem = "the message is not a JSON object";
+        return {};
+    }
+    return json;
+}
+
+}  // namespace
+
+ParsedRequest ParseRequest(const QString& message) {
+    const char* problem = nullptr;
+    const QJsonDocument json = ReadMessage(message, &problem);
+    if (problem != nullptr) {
+        return Refused(problem);
+    }
+    return ParseRequestValue(json.isObject() ? QJsonValue(json.object()) : QJsonValue());
+}
+
+std::vector<ParsedRequest> ParseMessage(const QString& message) {
+    const char* problem = nullptr;
+    const QJsonDocument json = ReadMessage(message, &problem);
+    if (problem != nullptr) {
+        return {Refused(problem)};
+    }
+    if (!json.isArray()) {
+        return {ParseRequestValue(json.isObject() ? QJsonValue(json.object()) : QJsonValue())};
+    }
+    return ParseBatch(json.array());
+}
+
+std::vector<ParsedRequest> ParseBatch(const QJsonArray& batch) {
+    std::vector<ParsedRequest> requests;
+    requests.reserve(static_cast<std::size_t>(std::min(batch.size(), kMaxBatch + 1)));
+    for (const QJsonValue& value : batch) {
+        requests.push_back(ParseRequestValue(value));
+        if (batch.size() > kMaxBatch) {
+            // Refused, but still answered where the entry says how.
+            ParsedRequest& last = requests.back();
+            last.request.reset();
+            last.problem = QStringLiteral("the message holds more than 1024 requests");
+        }
+    }
+    return requests;
 }
 
 }  // namespace browser

@@ -22,12 +22,17 @@
 //           boolean, null, or {"undefined": true}                       (invoke)
 //
 // Messages are at most kMaxMessageLength characters. Unknown fields are ignored.
+//
+// A message holds one request (a JSON object) or a batch: a JSON array of at most
+// kMaxBatch such objects, in the order the page made them. Each request of a batch is
+// checked (and refused) on its own; a batch with more entries refuses all of them.
 // Thread: any.
 #pragma once
 
 #include <QJsonArray>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace browser {
 
@@ -60,8 +65,15 @@ struct ParsedRequest {
 
 constexpr qsizetype kMaxMessageLength = 1 << 20;
 constexpr qsizetype kMaxArguments = 32;
+constexpr qsizetype kMaxBatch = 1024;
 
+// One request (a message that is a JSON object).
 ParsedRequest ParseRequest(const QString& message);
+// Every request of a message, single or batch, in order; a message that is no JSON
+// object or array gives one refused entry.
+std::vector<ParsedRequest> ParseMessage(const QString& message);
+// Every request of a batch already read as JSON, in order.
+std::vector<ParsedRequest> ParseBatch(const QJsonArray& batch);
 
 // True for a well-formed document id (32 lower-case hex digits).
 bool IsDocumentId(const QString& text);

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <utility>
 
 #include "com/Runtime.h"
 
@@ -58,22 +59,38 @@ void ObjectBridge::TopDocumentCompleted(const QString& documentId) {
 }
 
 void ObjectBridge::post(const QString& token, const QString& message) {
-    if (!*alive_ || token != token_) {
-        return;
+    if (*alive_ && token == token_) {
+        Take(ParseMessage(message));
     }
-    if (queue_.size() >= kMaxQueued) {
-        const ParsedRequest parsed = ParseRequest(message);
-        Refuse(parsed.document, parsed.id, QStringLiteral("Too many calls are waiting."));
-        return;
+}
+
+void ObjectBridge::postBatch(const QString& token, const QJsonArray& batch) {
+    if (*alive_ && token == token_) {
+        Take(ParseBatch(batch));
     }
-    queue_.push_back(message);
+}
+
+void ObjectBridge::Take(std::vector<ParsedRequest> requests) {
+    for (ParsedRequest& parsed : requests) {
+        if (queue_.size() >= kMaxQueued) {
+            Refuse(parsed.document, parsed.id, QStringLiteral("Too many calls are waiting."));
+        } else {
+            queue_.push_back(std::move(parsed));
+        }
+    }
     if (busy_) {
-        return;  // served when the call in progress returns
+        // Served when the call in progress returns; what was refused leaves now.
+        ScheduleFlush();
+        return;
     }
+    ServeQueue();
+}
+
+void ObjectBridge::ServeQueue() {
     busy_ = true;
     const std::shared_ptr<bool> alive = alive_;
     while (!queue_.empty()) {
-        const QString next = std::move(queue_.front());
+        const ParsedRequest next = std::move(queue_.front());
         queue_.pop_front();
         Serve(next);
         if (!*alive) {
@@ -81,10 +98,10 @@ void ObjectBridge::post(const QString& token, const QString& message) {
         }
     }
     busy_ = false;
+    Flush();
 }
 
-void ObjectBridge::Serve(const QString& message) {
-    const ParsedRequest parsed = ParseRequest(message);
+void ObjectBridge::Serve(const ParsedRequest& parsed) {
     if (!parsed.request) {
         Refuse(parsed.document, parsed.id,
                QLatin1String("The bridge refused a malformed request: ") + parsed.problem + u'.');
@@ -191,7 +208,56 @@ void ObjectBridge::Answer(const QString& document, qint64 id, const CallOutcome&
         }
         message.insert(QLatin1String("error"), error);
     }
-    emit reply(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    answers_.push_back(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    answerBytes_ += answers_.back().size();
+    if (answers_.size() >= kMaxRepliesPerMessage || answerBytes_ >= kMaxMessageLength) {
+        Flush();
+    } else {
+        ScheduleFlush();
+    }
+}
+
+void ObjectBridge::ScheduleFlush() {
+    if (flushScheduled_) {
+        return;
+    }
+    flushScheduled_ = true;
+    // Runs in the next turn of whatever loop is running: the page's own after a batch,
+    // or a nested one that a member entered.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            flushScheduled_ = false;
+            Flush();
+        },
+        Qt::QueuedConnection);
+}
+
+void ObjectBridge::Flush() {
+    if (answers_.empty()) {
+        return;
+    }
+    const std::vector<QByteArray> answers = std::exchange(answers_, {});
+    answerBytes_ = 0;
+    QByteArray text;
+    if (answers.size() == 1) {
+        text = answers.front();
+    } else {
+        qsizetype size = 1 + static_cast<qsizetype>(answers.size());
+        for (const QByteArray& answer : answers) {
+            size += answer.size();
+        }
+        text.reserve(size);
+        text += '[';
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            if (i > 0) {
+                text += ',';
+            }
+            text += answers[i];
+        }
+        text += ']';
+    }
+    emit reply(QString::fromUtf8(text));
 }
 
 void ObjectBridge::Refuse(const QString& document, qint64 id, const QString& message) {

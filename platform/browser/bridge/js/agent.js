@@ -16,6 +16,11 @@
 // marked with the frame's document id. The hub runs in every top document, so that a
 // page outside the folder that frames one inside it does not see the frame's messages.
 //
+// Messages travel in batches: what a document sends in one turn of its script goes to
+// the hub as one postMessage (a frame) and from the hub to the C++ side as arrays of at
+// most maxBatch messages (postBatch); the replies come back as arrays, which the hub
+// splits by document.
+//
 // A frame's document goes when its window announces another document, or is found
 // closed (its frame element removed) when the next message from a frame arrives; the
 // hub then tells the C++ side, which releases that document's objects. (A message a frame posts while it unloads never arrives, so the
@@ -26,6 +31,9 @@
     'use strict';
     var token = %TOKEN%, folder = %FOLDER%, channelName = %CHANNEL%;
     var isTop = window === window.top;
+    // As the C++ side takes them (BridgeRequest.h): messages per batch, characters per
+    // batch (about: the channel's own encoding is not counted).
+    var maxBatch = 1024, maxLength = 1 << 20;
 
     function allowed() {
         if (folder === '' || location.protocol !== 'file:' || location.host !== '') return false;
@@ -53,26 +61,78 @@
         var sink = null, outbox = [], frames = new Map();
         var hub = {local: null, post: post};
 
+        // outbox: the messages not sent yet; sent at the end of the turn once the
+        // channel is there, as arrays of JSON values (no text inside the channel's own
+        // JSON to encode twice).
         function post(message) {
-            var text = JSON.stringify(message);
-            if (sink) sink.post(token, text);
-            else outbox.push(text);
+            if (outbox.push(message) === 1) queueMicrotask(send);
+        }
+
+        // About the length of a message as JSON text: its strings count in full.
+        function lengthOf(message) {
+            var length = 200 + (typeof message.url === 'string' ? message.url.length : 0);
+            var args = Array.isArray(message.args) ? message.args : [];
+            for (var i = 0; i < args.length; i++) {
+                var arg = args[i] !== null && typeof args[i] === 'object' ? args[i].ref : args[i];
+                length += typeof arg === 'string' ? arg.length + 8 : 24;
+            }
+            return length;
+        }
+
+        function send() {
+            if (!sink) return;
+            var batch = [], length = 0;
+            outbox.forEach(function (message) {
+                var size = lengthOf(message);
+                if (size > maxLength) {
+                    refuseTooLong(message);
+                    return;
+                }
+                if (batch.length === maxBatch || length + size > maxLength) {
+                    sink.postBatch(token, batch);
+                    batch = [];
+                    length = 0;
+                }
+                batch.push(message);
+                length += size;
+            });
+            if (batch.length > 0) sink.postBatch(token, batch);
+            outbox = [];
+        }
+
+        // A message the C++ side would refuse: the call fails here, so that its
+        // promise does not wait for ever.
+        function refuseTooLong(message) {
+            if (typeof message.req !== 'number') return;
+            var error = {message: 'The call is too long for the bridge: its arguments hold ' +
+                                  'more than ' + maxLength + ' characters.',
+                         number: -2147024809};  // E_INVALIDARG
+            deliver(JSON.stringify({doc: message.doc, req: message.req, ok: false, error: error}));
         }
 
         function deliver(text) {
-            var reply;
+            var replies;
             try {
-                reply = JSON.parse(text);
+                replies = JSON.parse(text);
             } catch (e) {
                 return;
             }
-            if (!reply || typeof reply.doc !== 'string') return;
-            if (reply.doc === documentId) {
-                if (hub.local) hub.local(reply);
-                return;
-            }
-            var frame = frames.get(reply.doc);
-            if (frame) frame.postMessage({quenbyBridgeReply: reply.doc, msg: reply}, '*');
+            if (!Array.isArray(replies)) replies = [replies];
+            var byDocument = new Map();
+            replies.forEach(function (reply) {
+                if (!reply || typeof reply.doc !== 'string') return;
+                var list = byDocument.get(reply.doc);
+                if (list) list.push(reply);
+                else byDocument.set(reply.doc, [reply]);
+            });
+            byDocument.forEach(function (list, doc) {
+                if (doc === documentId) {
+                    if (hub.local) hub.local(list);
+                    return;
+                }
+                var frame = frames.get(doc);
+                if (frame) frame.postMessage({quenbyBridgeReply: doc, msg: list}, '*');
+            });
         }
 
         // The documents of frames that are gone: replaced in their window `source` (by
@@ -90,29 +150,33 @@
             var data = event.data;
             if (!data || typeof data !== 'object' || data.quenbyBridge !== token) return;
             event.stopImmediatePropagation();
-            var message = data.msg;
+            if (!Array.isArray(data.msgs) || !event.source) return;
+            data.msgs.forEach(function (message) { fromFrame(message, event.source); });
+        }, true);
+
+        function fromFrame(message, source) {
             if (!message || typeof message !== 'object' || typeof message.doc !== 'string' ||
-                message.doc === documentId || !event.source) {
+                message.doc === documentId) {
                 return;
             }
             var known = frames.get(message.doc);
             if (known === undefined) {
                 if (message.op !== 'attach') return;
-                frames.set(message.doc, event.source);
-                forget(event.source, message.doc);
-            } else if (known !== event.source) {
+                frames.set(message.doc, source);
+                forget(source, message.doc);
+            } else if (known !== source) {
                 return;  // another window using a frame's id
             } else {
                 forget(null, message.doc);
             }
             post(message);
-        }, true);
+        }
 
         channel(function (ready) {
             sink = ready.objects[channelName];
             if (!sink) return;
             sink.reply.connect(deliver);
-            outbox.splice(0).forEach(function (text) { sink.post(token, text); });
+            send();
         });
         post({op: 'attach', doc: documentId, url: location.href, top: true});
         return hub;
@@ -120,10 +184,18 @@
 
     var hub = isTop ? startHub() : null;
 
+    // A frame's messages of this turn, posted to the hub together at its end.
+    var toTop = [];
+    function postToTop() {
+        var batch = toTop;
+        toTop = [];
+        window.top.postMessage({quenbyBridge: token, msgs: batch}, '*');
+    }
+
     function toHub(message) {
         message.doc = documentId;
         if (hub) hub.post(message);
-        else window.top.postMessage({quenbyBridge: token, msg: message}, '*');
+        else if (toTop.push(message) === 1) queueMicrotask(postToTop);
     }
 
     var mayUseObjects = allowed();
@@ -155,13 +227,7 @@
 
     // Only the fields the bridge knows; the C++ side checks their values.
     var fields = ['op', 'req', 'handle', 'progid', 'clsid', 'member', 'kind', 'args'];
-    function clean(detail) {
-        var message;
-        try {
-            message = JSON.parse(String(detail));
-        } catch (e) {
-            return null;
-        }
+    function clean(message) {
         if (!message || typeof message !== 'object' || Array.isArray(message)) return null;
         if (['create', 'invoke', 'release'].indexOf(message.op) < 0) return null;
         var kept = {};
@@ -173,7 +239,16 @@
 
     document.addEventListener('quenby-bridge-request', function (event) {
         event.stopImmediatePropagation();
-        var message = clean(event.detail);
-        if (message) toHub(message);
+        var messages;
+        try {
+            messages = JSON.parse(String(event.detail));
+        } catch (e) {
+            return;
+        }
+        if (!Array.isArray(messages)) return;
+        messages.forEach(function (message) {
+            message = clean(message);
+            if (message) toHub(message);
+        });
     }, true);
 })();

@@ -10,13 +10,16 @@
 //   await cards.GetKeyValue(out, "passcard")   an out parameter: out.value changes
 // A failure rejects the promise with an Error whose message is the server's
 // description and whose `number` is the HRESULT. Requests reach the server in the
-// order they are made. Setting a property is not supported (a TypeError). The bridge
+// order they are made, and a page need not await one before making the next: the
+// requests made in one turn of the page's script (up to its next microtask checkpoint)
+// travel together, and their promises settle in the same order. Setting a property is not supported (a TypeError). The bridge
 // draws no control: an <object> whose class is registered as invisible at run time is
 // hidden; any other keeps the box the page gives it, empty.
 //
 // The requests go to the bridge's agent in the isolated world as 'quenby-bridge-
-// request' events on the document and come back as 'quenby-bridge-reply' events; the
-// agent, not this script, decides what reaches the server.
+// request' events on the document (each holding a JSON array of requests) and come back
+// as 'quenby-bridge-reply' events (a reply or an array of them); the agent, not this
+// script, decides what reaches the server.
 (function () {
     'use strict';
     var folder = %FOLDER%;
@@ -34,6 +37,8 @@
     var dispatchEvent = EventTarget.prototype.dispatchEvent;
     var stringify = JSON.stringify, parse = JSON.parse;
     var reflectGet = Reflect.get;
+    var isArray = Array.isArray;
+    var enqueueMicrotask = queueMicrotask;
     var objectElementPrototype = HTMLObjectElement.prototype;
 
     var objectPrototype = Object.prototype;
@@ -57,9 +62,16 @@
                protocolNames.indexOf(name) < 0 && !(name in objectPrototype);
     }
 
-    function send(message) {
+    // The requests of this turn, sent together at its end.
+    var outgoing = [];
+    function flush() {
+        var batch = outgoing;
+        outgoing = [];
         dispatchEvent.call(doc, new CustomEvent('quenby-bridge-request',
-                                                {detail: stringify(message)}));
+                                                {detail: stringify(batch)}));
+    }
+    function send(message) {
+        if (outgoing.push(message) === 1) enqueueMicrotask.call(window, flush);
     }
 
     // references: the Reference objects of a call by argument position, or undefined.
@@ -88,12 +100,19 @@
 
     doc.addEventListener('quenby-bridge-reply', function (event) {
         event.stopImmediatePropagation();
-        var reply;
+        var replies;
         try {
-            reply = parse(event.detail);
+            replies = parse(event.detail);
         } catch (e) {
             return;
         }
+        if (!isArray(replies)) replies = [replies];
+        for (var i = 0; i < replies.length; i++) {
+            if (replies[i] !== null && typeof replies[i] === 'object') settle(replies[i]);
+        }
+    }, true);
+
+    function settle(reply) {
         var pending = waiting.get(reply.req);
         if (!pending) return;
         waiting.delete(reply.req);
@@ -111,7 +130,7 @@
             });
         }
         pending.resolve(decode(reply.value));
-    }, true);
+    }
 
     function encode(value) {
         if (value === undefined) return {undefined: true};
