@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include "browser/BrowserProfile.h"
@@ -25,6 +26,9 @@ WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(0);
     layout->addWidget(view_);
     setFocusProxy(view_);
+    connect(page_, &QWebEnginePage::urlChanged, this,
+            [this](const QUrl& url) { AllowClipboardFor(url); });
+    AllowClipboardFor(page_->url());
 }
 
 WebBrowser::~WebBrowser() {
@@ -59,6 +63,14 @@ void WebBrowser::EnableObjectBridge(const std::string& allowedFolder) {
         bridge_->SetFolder(folder);
     }
     InstallBridgeScripts(page_, bridgeToken_, folder);
+    pageFolder_ = folder;
+    AllowClipboardFor(page_->url());
+}
+
+void WebBrowser::AllowClipboardFor(const QUrl& url) {
+    const bool allowed = pageFolder_.Contains(url.toString(QUrl::FullyEncoded));
+    page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, allowed);
+    page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, allowed);
 }
 
 QWebChannel* WebBrowser::Channel() const {

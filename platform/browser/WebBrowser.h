@@ -21,6 +21,8 @@
 #include <functional>
 #include <string>
 
+#include "browser/bridge/PageFolder.h"
+
 class QWebChannel;
 class QWebEnginePage;
 class QWebEngineView;
@@ -58,7 +60,10 @@ class WebBrowser : public QWidget {
     // changes the folder for documents attached after it. Objects a document created
     // are released when it goes (a new top document, a frame navigated away, this
     // control destroyed). The objects live on this thread; the bridge keeps the object
-    // runtime initialised on it while the control lives.
+    // runtime initialised on it while the control lives. While the top document is one
+    // of the folder, its scripts may also write the clipboard and read it back (a
+    // password page clears a value it copied only while the clipboard still holds it);
+    // any other document may do neither.
     void EnableObjectBridge(const std::string& allowedFolder);
     // The bridge, or null before EnableObjectBridge.
     ObjectBridge* Bridge() const { return bridge_; }
@@ -72,11 +77,13 @@ class WebBrowser : public QWidget {
 
   private:
     void Report(const QString& url, bool topLevel, const QString& documentId);
+    void AllowClipboardFor(const QUrl& url);
 
     QWebEngineView* view_ = nullptr;
     QWebEnginePage* page_ = nullptr;
     ObjectBridge* bridge_ = nullptr;
     QString bridgeToken_;
+    PageFolder pageFolder_;  // admits nothing until EnableObjectBridge
     std::function<void(const DocumentCompleteEvent&)> handler_;
 };
 

@@ -95,7 +95,7 @@ TEST_F(ListPagesTest, TheSearchFiltersAsOneTypesWithoutRegardToCaseAndAccents) {
     EXPECT_EQ(SelectedName(), "item 10");
 }
 
-TEST_F(ListPagesTest, DISABLED_AHundredThousandIdentitiesAreListedWholeButDrawnOnlyInView) {
+TEST_F(ListPagesTest, AHundredThousandIdentitiesAreListedWholeButDrawnOnlyInView) {
     const int kCount = 100000;
     std::vector<Entry> entries;
     entries.reserve(kCount);
@@ -105,7 +105,9 @@ TEST_F(ListPagesTest, DISABLED_AHundredThousandIdentitiesAreListedWholeButDrawnO
         entries.push_back({name, true, {{"Id", std::to_string(i)}}});
     }
     Seed(entries);
-    ASSERT_TRUE(Open());
+    // A hang guard only: reading 100,000 names takes many seconds while the bridge
+    // carries one call a round trip.
+    ASSERT_TRUE(Open(600000));
     EXPECT_EQ(Text("list-note"), "100000");
     EXPECT_TRUE(Wait([&] {
         return TextInFrame("down", "document.getElementById('count').textContent") ==
@@ -128,12 +130,14 @@ TEST_F(ListPagesTest, DISABLED_AHundredThousandIdentitiesAreListedWholeButDrawnO
     EXPECT_NE(afterPageUp, "Person 99999");
     EXPECT_EQ(afterPageUp.rfind("Person 999", 0), 0u) << afterPageUp;
     Search("4711");
-    Lines matches = {"Person 4711"};
-    for (int i = 1; i <= 9; ++i) {
-        matches.push_back("Person " + std::to_string(i) + "4711");
+    Lines matches;
+    for (int i = 0; i < kCount; ++i) {
+        if (std::to_string(i).find("4711") != std::string::npos) {
+            matches.push_back("Person " + std::to_string(i));
+        }
     }
     EXPECT_EQ(ListedNames(), matches);
-    EXPECT_EQ(Text("list-note"), "10 of 100000");
+    EXPECT_EQ(Text("list-note"), std::to_string(matches.size()) + " of 100000");
     Screenshot("pages-100000.png");
 }
 

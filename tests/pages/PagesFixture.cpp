@@ -28,11 +28,11 @@ QJsonArray ParseArray(const std::string& json) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(json)).array();
 }
 
-bool Wait(const std::function<bool()>& done) {
+bool Wait(const std::function<bool()>& done, int limitMs) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > 30000) {
+        if (clock.elapsed() > limitMs) {
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -85,14 +85,26 @@ std::vector<std::string> PagesTest::StoredNames() const {
     return names;
 }
 
-bool PagesTest::Open() {
+bool PagesTest::Open(int limitMs) {
     const int before = topDocuments_;
     browser_->Navigate(browser::PagesUrl(InstallFolder()));
-    return Wait([&] { return topDocuments_ > before; }) && Wait([&] {
-               return InMain(
-                          "document.body.dataset.state === 'ready' && "
-                          "!('busy' in document.body.dataset)") == "true";
-           });
+    return Wait([&] { return topDocuments_ > before; }) &&
+           Wait(
+               [&] {
+                   return InMain(
+                              "document.body.dataset.state === 'ready' && "
+                              "!('busy' in document.body.dataset)") == "true";
+               },
+               limitMs);
+}
+
+void PagesTest::OpenPasscards() {
+    InFrame("top", "document.getElementById('passcards').click()");
+    ASSERT_TRUE(Wait([&] {
+        return InMain(
+                   "document.getElementById('passcards').open && "
+                   "!('busy' in document.body.dataset)") == "true";
+    }));
 }
 
 std::string PagesTest::InFrame(const char* frame, const std::string& script) {
@@ -134,10 +146,13 @@ void PagesTest::MouseClick(const std::string& selector) {
                     ").getBoundingClientRect(); var f = frameElement.getBoundingClientRect(); "
                     "return [f.left + r.left + r.width / 2, f.top + r.top + r.height / 2]; })()"));
     ASSERT_EQ(at.size(), 2) << selector;
-    QWidget* target = browser_->focusProxy() ? browser_->focusProxy() : browser_.get();
-    QTest::mouseClick(
-        target, Qt::LeftButton, Qt::NoModifier,
-        QPoint(static_cast<int>(at.at(0).toDouble()), static_cast<int>(at.at(1).toDouble())));
+    // Input reaches the page through the innermost widget of the view, the one drawing it.
+    const QPoint point(static_cast<int>(at.at(0).toDouble()),
+                       static_cast<int>(at.at(1).toDouble()));
+    QWidget* target = browser_->childAt(point);
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier,
+                      target->mapFrom(browser_.get(), point));
 }
 
 void PagesTest::TypeIn(const char* rows, int row, const char* which, const std::string& text) {

@@ -35,8 +35,8 @@ class PagesTest : public InstalledServerTest {
     std::vector<std::string> StoredNames() const;
 
     // Loads frameset.htm from the install folder and waits until the identities frame
-    // has read the store; false when it never got there.
-    bool Open();
+    // has read the store; false when it never got there within limitMs.
+    bool Open(int limitMs = 30000);
     // Runs script in the identities frame; its value as JSON ("" when it failed).
     std::string InMain(const std::string& script);
     std::string InFrame(const char* frame, const std::string& script);
@@ -64,6 +64,10 @@ class PagesTest : public InstalledServerTest {
     // question came.
     bool ActAndAnswer(const std::string& script, const std::string& answer);
 
+    // Opens the passcards view from the title bar, as a click there does, and waits
+    // until it has read the store.
+    void OpenPasscards();
+
     // What the identities frame shows. The lists draw only the rows in view: these
     // scroll through a list as a person does and read each row once.
     std::vector<std::string> ListedNames() { return ListedIn("list", "textContent"); }
@@ -84,9 +88,9 @@ class PagesTest : public InstalledServerTest {
     int topDocuments_ = 0;  // top documents completed so far
 };
 
-// Runs the event loop until done() holds; false when it still does not after 30 s (a
+// Runs the event loop until done() holds; false when it still does not after limitMs (a
 // hang shows as a failure, not as a stuck test).
-bool Wait(const std::function<bool()>& done);
+bool Wait(const std::function<bool()>& done, int limitMs = 30000);
 
 // A JavaScript string literal holding text.
 std::string JsString(const std::string& text);

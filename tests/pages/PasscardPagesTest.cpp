@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QtTest/QTest>
 #include <map>
 
 #include "EntryMap.h"
@@ -55,15 +56,6 @@ class PasscardPagesTest : public PagesTest {
             out[entry.name] = Sorted(Fields(entry.fields.begin(), entry.fields.end()));
         }
         return out;
-    }
-    // Opens the view from the title bar, as a click there does.
-    void OpenPasscards() {
-        InFrame("top", "document.getElementById('passcards').click()");
-        ASSERT_TRUE(Wait([&] {
-            return InMain(
-                       "document.getElementById('passcards').open && "
-                       "!('busy' in document.body.dataset)") == "true";
-        }));
     }
     Lines Listed() { return ListedIn("passcard-list", "name"); }
     std::string Selected() {
@@ -256,16 +248,36 @@ TEST_F(PasscardPagesTest, PasswordFieldsShowAsDotsUntilShown) {
         "password");
 }
 
-TEST_F(PasscardPagesTest, DISABLED_CopyPutsThePasswordOnTheClipboard) {
+// The clipboard is cleared after a while when it still holds the copied password, and
+// left alone when something else was copied since.
+TEST_F(PasscardPagesTest, CopyPutsThePasswordOnTheClipboardForAWhile) {
+    const struct {
+        const char* copiedSince;  // by another program, before the time is up
+        const char* left;         // on the clipboard afterwards
+    } cases[] = {{"", ""}, {"something else", "something else"}};
     ASSERT_TRUE(Open());
     OpenPasscards();
     Choose("mail.example.org");
-    QGuiApplication::clipboard()->setText("something else");
-    MouseClick("#passcard-rows tr:nth-child(" + std::to_string(RowOf("password") + 1) +
-               ") button.copy");
-    EXPECT_TRUE(Wait([] { return QGuiApplication::clipboard()->text() == "s3cret!"; }))
-        << QGuiApplication::clipboard()->text().toStdString();
-    EXPECT_EQ(Shows("passcard-message"), "false") << Text("passcard-message-text");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copiedSince);
+        QGuiApplication::clipboard()->setText("before");
+        InMain("document.body.dataset.clipboardSeconds = 1");  // instead of 30
+        MouseClick("#passcard-rows tr:nth-child(" + std::to_string(RowOf("password") + 1) +
+                   ") button.copy");
+        EXPECT_TRUE(Wait([] { return QGuiApplication::clipboard()->text() == "s3cret!"; }))
+            << QGuiApplication::clipboard()->text().toStdString();
+        EXPECT_TRUE(Wait([&] {
+            return TextInFrame("down", "document.getElementById('status').textContent") ==
+                   "Copied; the clipboard is cleared again in 1 second";
+        }));
+        if (*c.copiedSince) {
+            QGuiApplication::clipboard()->setText(c.copiedSince);
+        }
+        EXPECT_TRUE(
+            Wait([&] { return InMain("'clipboard' in document.body.dataset") == "false"; }));
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.left);
+        EXPECT_EQ(Shows("passcard-message"), "false") << Text("passcard-message-text");
+    }
 }
 
 TEST_F(PasscardPagesTest, DeletingAsksFirstAndRemovesOnlyThatPasscardOnYes) {

@@ -61,14 +61,6 @@ class UnsavedEditsTest : public PagesTest {
     std::string Question() {
         return TextInMain("document.getElementById('unsaved-text').textContent");
     }
-    void OpenPasscards() {
-        InFrame("top", "document.getElementById('passcards').click()");
-        ASSERT_TRUE(Wait([&] {
-            return InMain(
-                       "document.getElementById('passcards').open && "
-                       "!('busy' in document.body.dataset)") == "true";
-        }));
-    }
 };
 
 TEST_F(UnsavedEditsTest, SwitchingToAnotherIdentityAsksSaveDiscardOrStay) {
