@@ -95,6 +95,20 @@ TEST_F(ListPagesTest, TheSearchFiltersAsOneTypesWithoutRegardToCaseAndAccents) {
     EXPECT_EQ(SelectedName(), "item 10");
 }
 
+TEST_F(ListPagesTest, EditingDoesNotRedrawTheList) {
+    SeedNames(kPeoplesOrder);
+    ASSERT_TRUE(Open());
+    // Rows marked now are the same elements after an edit, a field added and removed.
+    InMain("document.querySelectorAll('#list li').forEach(li => { li.quenbyMark = true; })");
+    TypeField(0, "value", "changed");
+    Act("document.getElementById('add-field').click()");
+    Act("document.querySelectorAll('#field-rows button.remove')[1].click()");
+    EXPECT_EQ(InMain("document.getElementById('save').disabled"), "false");
+    EXPECT_EQ(InMain("Array.from(document.querySelectorAll('#list li')).every(li => "
+                     "li.quenbyMark === true)"),
+              "true");
+}
+
 TEST_F(ListPagesTest, AHundredThousandIdentitiesAreListedWholeButDrawnOnlyInView) {
     const int kCount = 100000;
     std::vector<Entry> entries;

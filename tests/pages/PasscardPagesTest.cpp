@@ -311,6 +311,32 @@ TEST_F(PasscardPagesTest, DeletingAsksFirstAndRemovesOnlyThatPasscardOnYes) {
     EXPECT_EQ(ListedNames(), Lines{"Home"}) << "the identities are left alone";
 }
 
+TEST_F(PasscardPagesTest, TheKeyboardMovesSearchesAndCloses) {
+    ASSERT_TRUE(Open());
+    OpenPasscards();
+    EXPECT_EQ(TextInMain("document.activeElement.id"), "passcard-list");
+    auto key = [&](const std::string& name, bool ctrl) {
+        Act("document.activeElement.dispatchEvent(new KeyboardEvent('keydown', {key: '" + name +
+            "', ctrlKey: " + (ctrl ? "true" : "false") + ", bubbles: true, cancelable: true}))");
+    };
+    key("ArrowDown", false);
+    EXPECT_EQ(Selected(), kSorted[1]);
+    key("End", false);
+    EXPECT_EQ(Selected(), kSorted.back());
+    key("Home", false);
+    EXPECT_EQ(Selected(), kSorted.front());
+    key("f", true);
+    EXPECT_EQ(TextInMain("document.activeElement.id"), "passcard-search");
+    InMain(
+        "(function () { var s = document.getElementById('passcard-search'); s.value = 'SHOP'; "
+        "s.dispatchEvent(new Event('input', {bubbles: true})); })()");
+    EXPECT_EQ(Listed(), Lines{"shop.example.com"});
+    key("Escape", false);
+    EXPECT_EQ(Listed(), kSorted) << "Esc clears the search";
+    EXPECT_EQ(InMain("document.getElementById('passcards').open"), "true")
+        << "and leaves the view open";
+}
+
 TEST_F(PasscardPagesTest, AnEmptyPasscardStoreSaysSo) {
     std::filesystem::remove(PasscardStore());
     ASSERT_TRUE(Open());
