@@ -141,6 +141,28 @@ TEST_F(UnsavedEditsTest, TheWindowFindsSavesAndDiscardsPendingEdits) {
     EXPECT_EQ(StoredValue(IdentityStore(), "Home", "City"), "Spiez");
 }
 
+TEST_F(UnsavedEditsTest, OpeningThePasscardsAsksAboutTheIdentitysEdits) {
+    const struct {
+        const char* answer;
+        const char* opened;
+        const char* shownCity;
+    } cases[] = {{"stay", "false", "Thun"}, {"discard", "true", "Bern"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ASSERT_TRUE(Open());
+        TypeField(0, "value", "Thun");
+        ASSERT_TRUE(
+            ActAndAnswer("document.dispatchEvent(new KeyboardEvent('keydown', {key: 'p', "
+                         "altKey: true, bubbles: true}))",
+                         c.answer));
+        EXPECT_TRUE(Wait([&] { return InMain("'busy' in document.body.dataset") == "false"; }));
+        EXPECT_EQ(InMain("document.getElementById('passcards').open"), c.opened);
+        EXPECT_EQ(TextInMain("document.querySelector('#field-rows input.value').value"),
+                  c.shownCity);
+        EXPECT_EQ(StoredValue(IdentityStore(), "Home", "City"), "Bern");
+    }
+}
+
 TEST_F(UnsavedEditsTest, PasscardEditsAreAskedAboutOnSwitchAndClose) {
     ASSERT_TRUE(Open());
     OpenPasscards();
