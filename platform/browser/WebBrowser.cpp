@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include "browser/BrowserProfile.h"
@@ -26,6 +27,9 @@ WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(0);
     layout->addWidget(view_);
     setFocusProxy(view_);
+    connect(page_, &QWebEnginePage::urlChanged, this,
+            [this](const QUrl& url) { AllowClipboardFor(url); });
+    AllowClipboardFor(page_->url());
 }
 
 WebBrowser::~WebBrowser() {
@@ -61,6 +65,14 @@ void WebBrowser::EnableObjectBridge(const std::string& allowedFolder, ClassList 
         bridge_->SetClasses(std::move(allowedClasses));
     }
     InstallBridgeScripts(page_, bridgeToken_, folder);
+    pageFolder_ = folder;
+    AllowClipboardFor(page_->url());
+}
+
+void WebBrowser::AllowClipboardFor(const QUrl& url) {
+    const bool allowed = pageFolder_.Contains(url.toString(QUrl::FullyEncoded));
+    page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, allowed);
+    page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, allowed);
 }
 
 void WebBrowser::KeepTo(std::function<bool(const std::string&)> allow,

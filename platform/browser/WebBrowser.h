@@ -22,6 +22,7 @@
 #include <string>
 
 #include "browser/bridge/BridgeCall.h"
+#include "browser/bridge/PageFolder.h"
 
 class QWebChannel;
 class QWebEnginePage;
@@ -61,7 +62,9 @@ class WebBrowser : public QWidget {
     // later call changes the folder for documents attached after it. Objects a document created are
     // released when it goes (a new top document, a frame navigated away, this control destroyed).
     // The objects live on this thread; the bridge keeps the object runtime initialised on it while
-    // the control lives.
+    // the control lives. While the top document is one of the folder, its scripts may also write
+    // the clipboard and read it back (a password page clears a value it copied only while the
+    // clipboard still holds it); any other document may do neither.
     void EnableObjectBridge(const std::string& allowedFolder, ClassList allowedClasses);
     // Keeps the documents (frames included) to the URLs allow accepts: a navigation
     // to any other URL does not happen, and when it was a clicked link its URL goes
@@ -81,11 +84,13 @@ class WebBrowser : public QWidget {
 
   private:
     void Report(const QString& url, bool topLevel, const QString& documentId);
+    void AllowClipboardFor(const QUrl& url);
 
     QWebEngineView* view_ = nullptr;
     QWebEnginePage* page_ = nullptr;
     ObjectBridge* bridge_ = nullptr;
     QString bridgeToken_;
+    PageFolder pageFolder_;  // admits nothing until EnableObjectBridge
     std::function<void(const DocumentCompleteEvent&)> handler_;
 };
 

@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <QtTest/QTest>
 #include <algorithm>
 #include <filesystem>
 
@@ -28,11 +29,11 @@ QJsonArray ParseArray(const std::string& json) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(json)).array();
 }
 
-bool Wait(const std::function<bool()>& done) {
+bool Wait(const std::function<bool()>& done, int limitMs) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > 30000) {
+        if (clock.elapsed() > limitMs) {
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -86,14 +87,26 @@ std::vector<std::string> PagesTest::StoredNames() const {
     return names;
 }
 
-bool PagesTest::Open() {
+bool PagesTest::Open(int limitMs) {
     const int before = topDocuments_;
     browser_->Navigate(browser::PagesUrl(InstallFolder()));
-    return Wait([&] { return topDocuments_ > before; }) && Wait([&] {
-               return InMain(
-                          "document.body.dataset.state === 'ready' && "
-                          "!('busy' in document.body.dataset)") == "true";
-           });
+    return Wait([&] { return topDocuments_ > before; }) &&
+           Wait(
+               [&] {
+                   return InMain(
+                              "document.body.dataset.state === 'ready' && "
+                              "!('busy' in document.body.dataset)") == "true";
+               },
+               limitMs);
+}
+
+void PagesTest::OpenPasscards() {
+    InFrame("top", "document.getElementById('passcards').click()");
+    ASSERT_TRUE(Wait([&] {
+        return InMain(
+                   "document.getElementById('passcards').open && "
+                   "!('busy' in document.body.dataset)") == "true";
+    }));
 }
 
 std::string PagesTest::InFrame(const char* frame, const std::string& script) {
@@ -128,20 +141,84 @@ void PagesTest::Act(const std::string& script) {
         << "the command did not end: " << script;
 }
 
-void PagesTest::TypeField(int row, const char* which, const std::string& text) {
-    InMain("(function () { var input = document.querySelectorAll('#field-rows tr')[" +
-           std::to_string(row) + "].querySelector('input." + which + "'); input.focus(); " +
-           "input.value = " + JsString(text) +
+void PagesTest::MouseClick(const std::string& selector) {
+    // The element's centre in the view: its place in the frame plus the frame's place.
+    const QJsonArray at = ParseArray(InFrame(
+        "main", "(function () { var r = document.querySelector(" + JsString(selector) +
+                    ").getBoundingClientRect(); var f = frameElement.getBoundingClientRect(); "
+                    "return [f.left + r.left + r.width / 2, f.top + r.top + r.height / 2]; })()"));
+    ASSERT_EQ(at.size(), 2) << selector;
+    // Input reaches the page through the innermost widget of the view, the one drawing it.
+    const QPoint point(static_cast<int>(at.at(0).toDouble()),
+                       static_cast<int>(at.at(1).toDouble()));
+    QWidget* target = browser_->childAt(point);
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier,
+                      target->mapFrom(browser_.get(), point));
+}
+
+void PagesTest::TypeIn(const char* rows, int row, const char* which, const std::string& text) {
+    InMain(std::string("(function () { var input = document.querySelectorAll('#") + rows +
+           " tr')[" + std::to_string(row) + "].querySelector('input." + which +
+           "'); input.focus(); " + "input.value = " + JsString(text) +
            "; input.dispatchEvent(new Event('input', {bubbles: true})); })()");
 }
 
-std::vector<std::string> PagesTest::ListedNames() {
+bool PagesTest::ActAndAnswer(const std::string& script, const std::string& answer) {
+    InMain(script);
+    if (!Wait([&] { return InMain("document.getElementById('unsaved').open") == "true"; })) {
+        return false;
+    }
+    Act("document.getElementById('unsaved-" + answer + "').click()");
+    return true;
+}
+
+namespace {
+
+// A script that steps through the list element `list` a screenful at a time (as the
+// scroll bar does), calling visit(row) for every drawn row, in order, until it returns
+// true; then it puts the list back where it was.
+std::string WalkRows(const char* list, const std::string& visit) {
+    return std::string("(function () { var list = document.getElementById('") + list +
+           "'); var start = list.scrollTop, seen = new Set(), found = false; "
+           "var visit = " +
+           visit +
+           "; list.scrollTop = 0; for (var step = 0; step < 100000 && !found; step++) { "
+           "list.dispatchEvent(new Event('scroll')); "
+           "var rows = Array.from(list.querySelectorAll('li')).sort((a, b) => "
+           "a.dataset.index - b.dataset.index); "
+           "for (var row of rows) { if (seen.has(row.dataset.index)) continue; "
+           "seen.add(row.dataset.index); if (visit(row)) { found = true; break; } } "
+           "if (list.clientHeight === 0 || "
+           "list.scrollTop + list.clientHeight >= list.scrollHeight) break; "
+           "list.scrollTop += list.clientHeight; } "
+           "if (!found) { list.scrollTop = start; list.dispatchEvent(new Event('scroll')); } "
+           "return found; })()";
+}
+
+}  // namespace
+
+std::vector<std::string> PagesTest::ListedIn(const char* list, const char* property) {
+    InMain(std::string("window.quenbyTestRows = []; ") +
+           WalkRows(list, std::string("function (row) { window.quenbyTestRows.push(") +
+                              (std::string(property) == "textContent" ? "row.textContent"
+                                                                      : "row.dataset.name") +
+                              "); return false; }"));
     std::vector<std::string> names;
-    for (const QJsonValue& name : ParseArray(InMain(
-             "Array.from(document.querySelectorAll('#list li')).map(li => li.textContent)"))) {
+    for (const QJsonValue& name : ParseArray(InMain("window.quenbyTestRows"))) {
         names.push_back(name.toString().toStdString());
     }
     return names;
+}
+
+std::string PagesTest::ClickRowScript(const char* list, const std::string& name) {
+    return WalkRows(list, "function (row) { if (row.dataset.name !== " + JsString(name) +
+                              " || row.classList.contains('draft')) return false; "
+                              "row.click(); return true; }");
+}
+
+void PagesTest::ClickRow(const char* list, const std::string& name) {
+    Act(ClickRowScript(list, name));
 }
 
 std::string PagesTest::SelectedName() {

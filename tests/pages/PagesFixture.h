@@ -35,8 +35,8 @@ class PagesTest : public InstalledServerTest {
     std::vector<std::string> StoredNames() const;
 
     // Loads frameset.htm from the install folder and waits until the identities frame
-    // has read the store; false when it never got there.
-    bool Open();
+    // has read the store; false when it never got there within limitMs.
+    bool Open(int limitMs = 30000);
     // Runs script in the identities frame; its value as JSON ("" when it failed).
     std::string InMain(const std::string& script);
     std::string InFrame(const char* frame, const std::string& script);
@@ -49,11 +49,33 @@ class PagesTest : public InstalledServerTest {
     void Click(const char* id) {
         Act(std::string("document.getElementById('") + id + "').click()");
     }
-    // Types text into the key or value input of field row `row` (0 = first).
-    void TypeField(int row, const char* which, const std::string& text);
+    // Types text into the key or value input of field row `row` (0 = first) of the
+    // identity's fields, or of the table body `rows`.
+    void TypeField(int row, const char* which, const std::string& text) {
+        TypeIn("field-rows", row, which, text);
+    }
+    void TypeIn(const char* rows, int row, const char* which, const std::string& text);
+    // Clicks the element of the identities frame that selector names with the mouse, as
+    // a person does (a script's click() is no user gesture, which the clipboard needs).
+    void MouseClick(const std::string& selector);
 
-    // What the identities frame shows.
-    std::vector<std::string> ListedNames();
+    // Runs script (typically a click) and answers the page's question about unsaved
+    // edits with the button `answer` ("save", "discard", "stay"); false when no
+    // question came.
+    bool ActAndAnswer(const std::string& script, const std::string& answer);
+
+    // Opens the passcards view from the title bar, as a click there does, and waits
+    // until it has read the store.
+    void OpenPasscards();
+
+    // What the identities frame shows. The lists draw only the rows in view: these
+    // scroll through a list as a person does and read each row once.
+    std::vector<std::string> ListedNames() { return ListedIn("list", "textContent"); }
+    std::vector<std::string> ListedIn(const char* list, const char* property);
+    // Scrolls list until the row of `name` is drawn, and clicks it (the command it
+    // starts has ended when this returns, unless it asks a question).
+    void ClickRow(const char* list, const std::string& name);
+    std::string ClickRowScript(const char* list, const std::string& name);
     std::string SelectedName();
     Fields ShownFields();  // sorted, the page shows them in the store's order
     // "kind: text" (failures shown together: one a line), or "" when the bar is hidden.
@@ -66,9 +88,9 @@ class PagesTest : public InstalledServerTest {
     int topDocuments_ = 0;  // top documents completed so far
 };
 
-// Runs the event loop until done() holds; false when it still does not after 30 s (a
+// Runs the event loop until done() holds; false when it still does not after limitMs (a
 // hang shows as a failure, not as a stuck test).
-bool Wait(const std::function<bool()>& done);
+bool Wait(const std::function<bool()>& done, int limitMs = 30000);
 
 // A JavaScript string literal holding text.
 std::string JsString(const std::string& text);

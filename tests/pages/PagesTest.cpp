@@ -44,6 +44,19 @@ std::map<std::string, Fields> Identities(const std::vector<Entry>& entries) {
     return out;
 }
 
+// Names of plain ASCII letters and blanks in the order the page shows them: letters
+// compared without regard to case.
+Lines InPeoplesOrder(Lines names) {
+    auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    std::sort(names.begin(), names.end(),
+              [&](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
+    return names;
+}
+
 class IdentityPagesTest : public PagesTest {
   protected:
     std::map<std::string, Fields> Stored() const {
@@ -51,17 +64,16 @@ class IdentityPagesTest : public PagesTest {
         store::LoadStore(IdentityStore(), map);
         return Identities(storetest::Enumerate(map));
     }
-    void Choose(const std::string& name) {
-        Act("Array.from(document.querySelectorAll('#list li')).find(li => li.dataset.name === " +
-            JsString(name) + ").click()");
-    }
+    void Choose(const std::string& name) { ClickRow("list", name); }
+    // The stored names as the list shows them.
+    Lines StoredInPeoplesOrder() const { return InPeoplesOrder(StoredNames()); }
 };
 
-TEST_F(IdentityPagesTest, TheListShowsTheStoredIdentitiesInStoreOrderAndEachOnesFields) {
+TEST_F(IdentityPagesTest, TheListShowsTheStoredIdentitiesInPeoplesOrderAndEachOnesFields) {
     Seed(kSeed);
     ASSERT_TRUE(Open());
-    const Lines stored = StoredNames();
-    ASSERT_EQ(stored.size(), kSeed.size());
+    const Lines stored = {"Home", "Shopping", "Sports club", "Travel", "Work"};
+    ASSERT_NE(StoredNames(), stored) << "the store's own order differs";
     EXPECT_EQ(ListedNames(), stored);
     EXPECT_EQ(SelectedName(), stored.front()) << "the first identity is shown at the start";
     const std::map<std::string, Fields> seeded = Identities(kSeed);
@@ -169,7 +181,7 @@ TEST_F(IdentityPagesTest, TheStartUpHandOverSelectsTheIdentityItNamesOnce) {
         SCOPED_TRACE(c.wanted);
         SetString("SOFTWARE\\Quenby\\AppPath", "Identity", c.wanted);
         ASSERT_TRUE(Open());
-        EXPECT_EQ(SelectedName(), *c.selected ? c.selected : StoredNames().front());
+        EXPECT_EQ(SelectedName(), *c.selected ? c.selected : "Home");
         EXPECT_EQ(Message(), c.message);
         bool found = true;
         ReadRaw("SOFTWARE\\Quenby\\AppPath", "Identity", &found);
@@ -197,7 +209,7 @@ TEST_F(IdentityPagesTest, ANewIdentityWithItsFieldsIsWrittenToTheStore) {
     std::map<std::string, Fields> expected = Identities(kSeed);
     expected["Library"] = {{"Card no", "L-889"}, {"PIN hint", "birthday"}};
     EXPECT_EQ(Stored(), expected);
-    EXPECT_EQ(ListedNames(), StoredNames());
+    EXPECT_EQ(ListedNames(), StoredInPeoplesOrder());
     EXPECT_EQ(SelectedName(), "Library");
     EXPECT_EQ(ShownFields(), expected["Library"]);
     EXPECT_TRUE(ui_.MessageTexts().empty());
@@ -258,10 +270,9 @@ TEST_F(IdentityPagesTest, SavingAnEditedIdentityChangesOnlyThatIdentity) {
     TypeField(static_cast<int>(kSeed[0].fields.size()) - 1, "key", "Mobile");
     TypeField(static_cast<int>(kSeed[0].fields.size()) - 1, "value", "079 000 00 00");
 
-    // Leaving with unsaved changes asks first; No keeps them.
-    ui_.QueueMessageBoxAnswer(IDNO);
-    Choose("Work");
-    EXPECT_EQ(ui_.MessageTexts(), Lines{"The changes to \"Home\" are not saved.\n\nDiscard them?"});
+    // Leaving with unsaved changes asks first (in the page); Stay keeps them.
+    ASSERT_TRUE(ActAndAnswer(ClickRowScript("list", "Work"), "stay"));
+    EXPECT_TRUE(ui_.MessageTexts().empty());
     EXPECT_EQ(SelectedName(), "Home");
     EXPECT_EQ(InMain("document.getElementById('dirty-note').hidden"), "false");
     Screenshot("pages-edited.png");
@@ -304,7 +315,7 @@ TEST_F(IdentityPagesTest, DeletingAsksFirstAndRemovesOnlyOnYes) {
             expected.erase(c.name);
         }
         EXPECT_EQ(Stored(), expected);
-        EXPECT_EQ(ListedNames(), StoredNames());
+        EXPECT_EQ(ListedNames(), StoredInPeoplesOrder());
         EXPECT_EQ(Message(), "");
         if (!c.removed) {
             EXPECT_EQ(SelectedName(), c.name);
@@ -346,7 +357,7 @@ TEST_F(IdentityPagesTest, TheKeyboardReachesTheCommands) {
     key("Delete", false);
     EXPECT_EQ(ui_.MessageTexts(), Lines{"Delete the identity \"Work\" and all its fields?"});
     EXPECT_EQ(Stored().count("Work"), 0u);
-    EXPECT_EQ(ListedNames(), StoredNames());
+    EXPECT_EQ(ListedNames(), StoredInPeoplesOrder());
 
     // The title bar's access keys work from the identities frame: Alt+A, the About box.
     ui_.ClearTranscript();
@@ -375,7 +386,7 @@ TEST_F(IdentityPagesTest, ExportCopiesTheStoreAndImportMergesAFileIntoTheList) {
     expected["Library"] = {{"Card no", "L-889"}};
     expected["Work"] = {{"Company", "Other AG"}};
     EXPECT_EQ(Stored(), expected);
-    EXPECT_EQ(ListedNames(), StoredNames()) << "the list is read again";
+    EXPECT_EQ(ListedNames(), StoredInPeoplesOrder()) << "the list is read again";
     Choose("Work");
     EXPECT_EQ(ShownFields(), expected["Work"]);
     EXPECT_EQ(ui_.MessageTexts(), (Lines{"Identity databse Exported Successfully",
@@ -423,7 +434,7 @@ TEST_F(IdentityPagesTest, FailuresShowInThePage) {
             Seed(kSeed);
             Click("welcome-retry");
             EXPECT_EQ(Message(), "");
-            EXPECT_EQ(ListedNames(), StoredNames());
+            EXPECT_EQ(ListedNames(), StoredInPeoplesOrder());
             EXPECT_EQ(TextInFrame("down", "document.getElementById('status').className"), "");
         }
     }
