@@ -1,0 +1,456 @@
+// The form filler's browser extension end to end in a headless Chromium:
+//   node extension.mjs BUILD_BIN SCREENSHOT_DIR
+//
+// A temporary installation (own registry hive, Data folder, runtime folder) holds the
+// stores; the built quenby-fill is the native host, named in the profile's own
+// NativeMessagingHosts/; the built extension (BUILD_BIN/extension) is loaded
+// unpacked. Forms are served by this script from 127.0.0.1 on two ports (two
+// origins). The popup is opened with Extensions.triggerAction and pressed through its
+// own document; typing, submitting and shortcuts are real input events.
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { launchChromium, sleep, waitFor } from './lib/chromium.mjs';
+import { servePages } from './lib/pages.mjs';
+
+const [binArgument, screenshots] = process.argv.slice(2);
+if (!binArgument || !screenshots) {
+    console.error('usage: extension.mjs BUILD_BIN SCREENSHOT_DIR');
+    process.exit(2);
+}
+const bin = path.resolve(binArgument);
+const EXTENSION_ID = 'imfadlflfleedggoniophnichgkohfjn';
+const chromium = process.env.QUENBY_CHROMIUM || 'chromium';
+
+let passed = 0;
+let failed = 0;
+function check(ok, what, detail = '') {
+    if (ok) {
+        passed++;
+        console.log(`ok   ${what}`);
+    } else {
+        failed++;
+        console.log(`FAIL ${what}${detail !== '' ? ': ' + detail : ''}`);
+    }
+}
+const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+
+const home = fs.mkdtempSync(path.join(os.tmpdir(), 'quenby-filler-'));
+const runtime = path.join(home, 'run');
+fs.mkdirSync(runtime, { mode: 0o700 });
+const prefix = path.join(home, 'Quenby App');
+fs.mkdirSync(path.join(prefix, 'Data'), { recursive: true });
+const profile = path.join(home, 'profile');
+const env = {
+    ...process.env,
+    HOME: home,
+    XDG_CONFIG_HOME: path.join(home, 'config'),
+    XDG_DATA_HOME: path.join(home, 'data'),
+    XDG_RUNTIME_DIR: runtime,
+    QUENBY_REGISTRY: path.join(home, 'registry.db'),
+};
+function tool(name, args) {
+    const run = spawnSync(path.join(bin, name), args, { env, encoding: 'utf8' });
+    if (run.status !== 0) throw new Error(`${name} ${args.join(' ')}: ${run.stderr ?? run.error}`);
+    return run.stdout;
+}
+
+const ANNA = {
+    name: 'Anna Example',
+    fields: [
+        ['First name', 'Anna'], ['Last name', 'Example'], ['Street', 'Hauptstrasse 5'],
+        ['Zip code', '3011'], ['City', 'Bern'], ['Country', 'Switzerland'],
+        ['Email', 'anna@example.org'], ['Phone', '+41 31 555 12 34'],
+    ],
+};
+const OTHERS = ['Bruno Work', 'Chloé Travel', 'Dora Club', 'Emil Shop', 'Franz School', 'Greta Club',
+    'Hugo Bank', 'Ida Post', 'Jon Gym'];
+
+function buildIdentities(count) {
+    const entries = [ANNA];
+    for (let i = 0; entries.length < count; i++) {
+        const name = i < OTHERS.length ? OTHERS[i] : `Person ${String(i).padStart(5, '0')}`;
+        entries.push({ name, fields: [['First name', name.split(' ')[0]], ['City', 'Basel'],
+            ['Email', `p${i}@example.org`]] });
+    }
+    const seed = path.join(home, 'identities.json');
+    fs.writeFileSync(seed, JSON.stringify({ entries }));
+    tool('qbstore', ['build', seed, path.join(prefix, 'Data', 'QbIDStorage.cfg')]);
+}
+
+function registerHost(hostPath) {
+    const folder = path.join(profile, 'NativeMessagingHosts');
+    fs.mkdirSync(folder, { recursive: true });
+    fs.writeFileSync(path.join(folder, 'quenby.fill.json'), JSON.stringify({
+        name: 'quenby.fill',
+        description: 'Quenby form filler',
+        path: hostPath,
+        type: 'stdio',
+        allowed_origins: [`chrome-extension://${EXTENSION_ID}/`],
+    }));
+}
+
+let browser = null;
+let pages = null;
+const timings = {};
+
+// ---- the popup ----
+
+async function openPopup(page) {
+    const before = new Set((await browser.targets()).map((t) => t.targetId));
+    await browser.call('Extensions.triggerAction', { id: EXTENSION_ID, targetId: await browser.tabOf(page) });
+    const popup = await browser.attachTo('the popup', (t) =>
+        !before.has(t.targetId) && t.url.startsWith(`chrome-extension://${EXTENSION_ID}/popup.html`));
+    await popup.call('Runtime.enable');
+    await waitFor('the popup to settle', async () =>
+        (await popup.evaluate(`!!document.body && document.body.dataset.state !== 'loading'`).catch(() => false)));
+    return popup;
+}
+
+async function popupState(popup) {
+    return popup.evaluate('document.body.dataset.state');
+}
+
+async function closePopup(popup) {
+    await popup.evaluate('window.close()').catch(() => {});
+}
+
+// Clicks the identity's row in the popup; resolves with the milliseconds from the
+// click to the last value's change event in the page (both clocks of this machine).
+async function fillFromPopup(popup, page, name, lastField) {
+    await page.evaluate(`window.lastChangeAt = new Promise((done) => {
+        const watch = (doc) => doc.addEventListener('change', (e) => {
+            const key = e.target.id || e.target.name || e.target.dataset.key;
+            if (key === ${JSON.stringify(lastField)}) done(Date.now());
+        }, true);
+        watch(document);
+        for (const f of document.querySelectorAll('iframe')) watch(f.contentDocument);
+    }); true`);
+    const clickedAt = await popup.evaluate(`(() => {
+        const row = Array.from(document.querySelectorAll('#list li .fill'))
+            .find((b) => b.lastChild.textContent === ${JSON.stringify(name)});
+        const at = Date.now();
+        row.click();
+        return at;
+    })()`);
+    const doneAt = await page.evaluate('Promise.race([window.lastChangeAt, new Promise((r) => setTimeout(() => r(0), 10000))])');
+    return doneAt ? doneAt - clickedAt : -1;
+}
+
+async function values(page, selector = 'input, select, textarea', docExpr = 'document') {
+    return page.evaluate(`Object.fromEntries(Array.from(${docExpr}.querySelectorAll(${JSON.stringify(selector)}))
+        .map((el) => [el.id || el.name || el.dataset.key, el.value]))`);
+}
+
+async function saveShot(session, name) {
+    fs.mkdirSync(screenshots, { recursive: true });
+    const file = path.join(screenshots, name);
+    fs.writeFileSync(file, await session.screenshot());
+    check(fs.statSync(file).size > 1000, `screenshot saved: ${file}`);
+}
+
+// ---- scenarios ----
+
+async function identityForms() {
+    const page = await browser.newPage(pages.url('a', '/address.html'));
+
+    let popup = await openPopup(page);
+    check((await popupState(popup)) === 'ready', 'with no master password the popup lists the identities at once');
+    const listed = await popup.evaluate(`Array.from(document.querySelectorAll('#list li .fill span:last-child')).map((b) => b.textContent)`);
+    check(listed[0] === 'Anna Example' && listed.length === 10 && listed.includes('Chloé Travel'),
+        'the popup lists the identities sorted', listed.join(', '));
+    check(/No master password is set/.test(await popup.evaluate(`document.getElementById('note').textContent`)),
+        'the popup says that no master password is set');
+    await popup.evaluate(`(() => { const s = document.getElementById('search'); s.value = 'chloe';
+        s.dispatchEvent(new Event('input')); return true; })()`);
+    const filtered = await popup.evaluate(`Array.from(document.querySelectorAll('#list li .fill span:last-child')).map((b) => b.textContent)`);
+    check(same(filtered, ['Chloé Travel']), 'typing filters the list (accents ignored)', filtered.join(', '));
+    await popup.evaluate(`(() => { const s = document.getElementById('search'); s.value = 'anna';
+        s.dispatchEvent(new Event('input')); return true; })()`);
+    await saveShot(popup, 'popup.png');
+    timings.shown10 = Number(await popup.evaluate('document.body.dataset.shownAt'));
+
+    // Enter fills the first match.
+    await page.evaluate(`window.lastChangeAt = new Promise((done) => document.getElementById('tel')
+        .addEventListener('change', () => done(Date.now()))); true`);
+    await popup.call('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Enter', code: 'Enter',
+        windowsVirtualKeyCode: 13, nativeVirtualKeyCode: 13 });
+    await popup.call('Input.dispatchKeyEvent', { type: 'char', key: 'Enter', text: '\r' }).catch(() => {});
+    await page.evaluate('Promise.race([window.lastChangeAt, new Promise((r) => setTimeout(r, 8000))])');
+    const address = await values(page);
+    check(same(address, { fname: 'Anna', lname: 'Example', street: 'Hauptstrasse 5', zip: '3011', city: 'Bern',
+        country: 'CH', email: 'anna@example.org', tel: '+41 31 555 12 34', note: '', q: '' }),
+    'Enter in the search box fills the address form, and no other form', JSON.stringify(address));
+    const events = await page.evaluate('window.seen');
+    check(events.fname === 'focus,input,change,blur' && events.country === 'focus,input,change,blur',
+        'each field gets focus, input, change and blur like typing', JSON.stringify(events));
+    check(await page.evaluate(`getComputedStyle(document.getElementById('fname')).outlineStyle === 'solid'`),
+        'the filled fields are marked');
+    await saveShot(page, 'filled-address-form.png');
+    await sleep(1700);
+    check(await page.evaluate(`document.getElementById('fname').getAttribute('style') === null ||
+        getComputedStyle(document.getElementById('fname')).outlineStyle !== 'solid'`),
+    'the mark goes away again');
+
+    // The label-only form, the form in a frame, the framework's form: a click each.
+    const cases = [
+        { page: '/labels.html', last: 'mail', doc: 'document',
+            expected: { first: 'Anna', last: 'Example', town: 'Bern', mail: 'anna@example.org' } },
+        { page: '/frame.html', last: 'email', doc: `document.querySelector('iframe').contentDocument`,
+            expected: { given: 'Anna', family: 'Example', email: 'anna@example.org' } },
+        { page: '/framework.html', last: 'email', doc: 'document',
+            expected: { firstName: 'Anna', lastName: 'Example', city: 'Bern', email: 'anna@example.org' } },
+    ];
+    for (const c of cases) {
+        await browser.navigate(page, pages.url('a', c.page));
+        popup = await openPopup(page);
+        const ms = await fillFromPopup(popup, page, 'Anna Example', c.last);
+        check(ms >= 0, `${c.page}: a click fills the form`);
+        const got = await values(page, 'input, select, textarea', c.doc);
+        check(same(got, c.expected), `${c.page}: the values are where they belong`, JSON.stringify(got));
+        if (c.page === '/framework.html') {
+            const state = await page.evaluate('JSON.stringify(window.appState)');
+            check(same(JSON.parse(state), c.expected), 'the framework saw every value through its input events', state);
+        }
+        if (c.page === '/labels.html') timings.fill10 = ms;
+    }
+    // The identity used last is remembered for the site: the shortcut fills with it.
+    await browser.navigate(page, pages.url('a', '/labels.html'));
+    await page.evaluate(`document.querySelector('[data-key=first]').focus(); true`);
+    await page.call('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Q', code: 'KeyQ',
+        modifiers: 1 | 8, windowsVirtualKeyCode: 81, nativeVirtualKeyCode: 81 });
+    await page.call('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Q', code: 'KeyQ',
+        modifiers: 1 | 8, windowsVirtualKeyCode: 81, nativeVirtualKeyCode: 81 });
+    const byShortcut = await waitFor('the shortcut to fill', async () =>
+        ((await values(page)).mail === 'anna@example.org' ? true : undefined), 8000).catch(() => false);
+    check(byShortcut, 'Alt+Shift+Q fills the page with the identity used last on the site');
+
+    // Edit in Quenby: the host is asked to show the identity.
+    popup = await openPopup(page);
+    await closePopup(popup);
+    return page;
+}
+
+async function logins(page) {
+    const origin = pages.origin('a');
+    await browser.navigate(page, pages.url('a', '/login.html'));
+    await page.evaluate(`document.getElementById('user').focus(); true`);
+    await page.call('Input.insertText', { text: 'anna' });
+    await page.evaluate(`document.getElementById('pass').focus(); true`);
+    await page.call('Input.insertText', { text: 'correct horse' });
+    await page.call('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Enter', code: 'Enter',
+        windowsVirtualKeyCode: 13, nativeVirtualKeyCode: 13 });
+    await page.call('Input.dispatchKeyEvent', { type: 'char', key: 'Enter', text: '\r' });
+    await waitFor('the page after the login', async () =>
+        (await page.evaluate(`location.pathname`).catch(() => '')) === '/welcome.html');
+    await waitFor('the save bar', async () =>
+        page.evaluate(`document.querySelector('quenby-save-bar') !== null`).catch(() => false), 8000)
+        .catch(() => false);
+    check(await page.evaluate(`document.querySelector('quenby-save-bar') !== null`),
+        'after a submit and navigation the page shows the save bar');
+    check(await page.evaluate(`document.querySelector('quenby-save-bar').shadowRoot === null`),
+        'the page cannot open the save bar (closed shadow root)');
+    // A click made by the page's script does not save.
+    await page.evaluate(`document.querySelector('quenby-save-bar').click(); true`);
+    await sleep(300);
+    const stored = () => tool('qbstore', ['dump', path.join(prefix, 'Data', 'QbPASStorage.cfg')]);
+    check(!fs.existsSync(path.join(prefix, 'Data', 'QbPASStorage.cfg')), 'nothing is saved before the person says so');
+    await shadowClick(page, 'Save');
+    const saved = await waitFor('the passcard', async () =>
+        fs.existsSync(path.join(prefix, 'Data', 'QbPASStorage.cfg')) && stored().includes('correct horse'), 8000)
+        .catch(() => false);
+    check(saved, 'Save stores the login as a passcard', saved ? '' : 'no passcard');
+    const dump = saved ? stored() : '';
+    check(dump.includes('"127.0.0.1 (anna)"') && dump.includes(origin),
+        'the passcard is named HOST (USERNAME) and holds the origin', dump.slice(0, 400));
+
+    // The next visit: the popup lists the login of the site and fills it (plain http
+    // asks first).
+    await browser.navigate(page, pages.url('a', '/login.html'));
+    let popup = await openPopup(page);
+    const listed = await waitFor('the site\'s logins', async () =>
+        popup.evaluate(`document.querySelectorAll('#login-list li').length > 0 &&
+            Array.from(document.querySelectorAll('#login-list li .fill span:last-child')).map((s) => s.textContent)`), 8000)
+        .catch(() => false);
+    check(same(listed, ['anna']), 'the popup lists the site\'s login', JSON.stringify(listed));
+    await popup.evaluate(`document.querySelector('#login-list .fill').click(); true`);
+    const warned = await waitFor('the http warning', async () =>
+        popup.evaluate(`!document.getElementById('plain-warning').hidden`), 5000).catch(() => false);
+    check(warned && (await values(page)).pass === '', 'on plain http the popup asks before filling a password');
+    await popup.evaluate(`document.getElementById('plain-fill').click(); true`);
+    const filled = await waitFor('the login filled', async () => {
+        const v = await values(page);
+        return v.pass === 'correct horse' && v.user === 'anna' ? v : undefined;
+    }, 8000).catch(() => null);
+    check(filled !== null, '"Fill anyway" fills the saved login on its site');
+
+    // Another origin (another port): no login is listed or filled.
+    await browser.navigate(page, pages.url('b', '/login.html'));
+    popup = await openPopup(page);
+    await sleep(500);
+    check(await popup.evaluate(`document.getElementById('logins').hidden`),
+        'on another origin the popup lists no login');
+    const refused = await popup.evaluate(`chrome.runtime.sendMessage({ type: 'fillLogin',
+        tabId: Number(${JSON.stringify(await tabIdOf(page))}), passcard: '127.0.0.1 (anna)',
+        allowPlain: true })`);
+    check(refused?.error === 'not this site' && (await values(page)).pass === '',
+        'a passcard asked for on another origin is refused', JSON.stringify(refused));
+    await closePopup(popup);
+
+    // "Never for this site" is remembered.
+    await page.evaluate(`document.getElementById('user').focus(); true`);
+    await page.call('Input.insertText', { text: 'bob' });
+    await page.evaluate(`document.getElementById('pass').focus(); true`);
+    await page.call('Input.insertText', { text: 'hunter2' });
+    await clickAt(page, '#go');
+    await waitFor('the welcome page', async () => (await page.evaluate('location.pathname').catch(() => '')) === '/welcome.html');
+    await waitFor('the save bar', async () => page.evaluate(`document.querySelector('quenby-save-bar') !== null`), 8000);
+    await shadowClick(page, 'Never for this site');
+    await sleep(300);
+    await browser.navigate(page, pages.url('b', '/login.html'));
+    await page.evaluate(`document.getElementById('user').focus(); true`);
+    await page.call('Input.insertText', { text: 'bob' });
+    await page.evaluate(`document.getElementById('pass').focus(); true`);
+    await page.call('Input.insertText', { text: 'hunter3' });
+    await clickAt(page, '#go');
+    await waitFor('the welcome page', async () => (await page.evaluate('location.pathname').catch(() => '')) === '/welcome.html');
+    await sleep(1000);
+    check(!(await page.evaluate(`document.querySelector('quenby-save-bar') !== null`)),
+        '"Never for this site" is remembered');
+}
+
+async function tabIdOf(page) {
+    const worker = await serviceWorker();
+    const url = await page.evaluate('location.href');
+    return worker.evaluate(`chrome.tabs.query({}).then((tabs) => tabs.find((t) => t.url === ${JSON.stringify(url)}).id)`);
+}
+
+let workerSession = null;
+async function serviceWorker() {
+    if (!workerSession) {
+        workerSession = await browser.attachTo('the service worker', (t) =>
+            t.type === 'service_worker' && t.url.startsWith(`chrome-extension://${EXTENSION_ID}/`));
+    }
+    return workerSession;
+}
+
+// A real mouse click in the middle of the element (selector in the page).
+async function clickAt(page, selector) {
+    const box = await page.evaluate(`(() => { const r = document.querySelector(${JSON.stringify(selector)})
+        .getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()`);
+    await mouseClick(page, box[0], box[1]);
+}
+
+async function mouseClick(page, x, y) {
+    for (const type of ['mousePressed', 'mouseReleased']) {
+        await page.call('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+    }
+}
+
+// Presses a button of the save bar as a person does: the page cannot reach into the
+// closed shadow root, so the button is found through the protocol's DOM (which sees
+// closed roots) and clicked at its place.
+async function shadowClick(page, label) {
+    const { root } = await page.call('DOM.getDocument', { depth: -1, pierce: true });
+    let found = null;
+    const walk = (node) => {
+        if (found) return;
+        if (node.nodeName === 'BUTTON' && (node.children ?? []).some((c) => c.nodeValue === label)) found = node;
+        for (const child of [...(node.children ?? []), ...(node.shadowRoots ?? [])]) walk(child);
+    };
+    walk(root);
+    if (!found) throw new Error(`no button ${label} in the save bar`);
+    const { model } = await page.call('DOM.getBoxModel', { nodeId: found.nodeId });
+    const q = model.content;
+    await mouseClick(page, (q[0] + q[4]) / 2, (q[1] + q[5]) / 2);
+}
+
+async function lockedFlow(page) {
+    tool('filler-e2e-password', ['Secret one', 'prompt']);
+    await browser.navigate(page, pages.url('a', '/address.html'));
+    const popup = await openPopup(page);
+    check((await popupState(popup)) === 'locked', 'with a master password the popup asks for it first');
+    const typePassword = async (text) => {
+        await popup.evaluate(`document.getElementById('password').focus(); document.getElementById('password').select(); true`);
+        await popup.call('Input.insertText', { text });
+        await popup.call('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Enter', code: 'Enter',
+            windowsVirtualKeyCode: 13, nativeVirtualKeyCode: 13 });
+        await popup.call('Input.dispatchKeyEvent', { type: 'char', key: 'Enter', text: '\r' });
+    };
+    await typePassword('wrong one');
+    const wrong = await waitFor('the wrong password answer', async () =>
+        popup.evaluate(`!document.getElementById('unlock-error').hidden &&
+            document.getElementById('unlock-error').textContent`), 8000).catch(() => '');
+    check(wrong === 'Invalid Password!', 'a wrong password is refused with "Invalid Password!"', wrong);
+    const selection = await popup.evaluate(`(() => { const p = document.getElementById('password');
+        return [document.activeElement === p, p.selectionStart, p.selectionEnd, p.value.length]; })()`);
+    check(selection[0] && selection[1] === 0 && selection[2] === selection[3] && selection[3] > 0,
+        'the password field stays focused with its text selected', JSON.stringify(selection));
+    await saveShot(popup, 'popup-locked.png');
+    await typePassword('secret ONE');  // compared ignoring case, as the program does
+    const ready = await waitFor('the list after unlocking', async () =>
+        (await popupState(popup)) === 'ready', 8000).catch(() => false);
+    check(ready, 'the right password (any case) unlocks and the identities are listed');
+    const ms = await fillFromPopup(popup, page, 'Anna Example', 'tel');
+    check(ms >= 0 && (await values(page)).fname === 'Anna', 'after unlocking a click fills the page');
+}
+
+async function hostMissing() {
+    registerHost(path.join(home, 'no-such-host'));
+    // A new browser reads the manifest afresh.
+    await browser.close();
+    browser = await launchChromium({ binary: chromium, profile, extension: path.join(bin, 'extension'), env });
+    const page = await browser.newPage(pages.url('a', '/address.html'));
+    const popup = await openPopup(page);
+    check((await popupState(popup)) === 'unreachable', 'without the host the popup says Quenby cannot be reached',
+        await popupState(popup));
+    const text = await popup.evaluate(`document.getElementById('message').textContent`);
+    check(/quenby-install/.test(text) && /restart the browser/.test(text), 'and what to do', text);
+    await saveShot(popup, 'popup-unreachable.png');
+}
+
+async function performance() {
+    buildIdentities(10000);
+    const page = await browser.newPage(pages.url('a', '/labels.html'));
+    const popup = await openPopup(page);
+    check((await popupState(popup)) === 'ready', 'the popup lists 10,000 identities');
+    const rows = await popup.evaluate(`document.querySelectorAll('#list li').length`);
+    const more = await popup.evaluate(`document.getElementById('more').textContent`);
+    check(rows === 200 && /9,800 more/.test(more), 'a long list shows its first rows and how many more', `${rows} ${more}`);
+    timings.shown10000 = Number(await popup.evaluate('document.body.dataset.shownAt'));
+    timings.fill10000 = await fillFromPopup(popup, page, 'Anna Example', 'mail');
+    check(timings.fill10000 >= 0, 'a click fills the page at 10,000 identities');
+}
+
+async function main() {
+    pages = await servePages();
+    tool('qbreg', ['add', 'HKLM\\SOFTWARE\\Quenby\\AppPath', '/v', 'Path', '/d', prefix, '/f']);
+    buildIdentities(10);
+    registerHost(path.join(bin, 'quenby-fill'));
+    browser = await launchChromium({ binary: chromium, profile, extension: path.join(bin, 'extension'), env });
+    await serviceWorker();
+    const page = await identityForms();
+    await logins(page);
+    await performance();
+    await lockedFlow(page);
+    await hostMissing();
+    console.log(`timing: popup list shown ${timings.shown10} ms at 10 identities, ` +
+        `${timings.shown10000} ms at 10,000`);
+    console.log(`timing: click to the last value ${timings.fill10} ms at 10 identities, ` +
+        `${timings.fill10000} ms at 10,000`);
+}
+
+try {
+    await main();
+} catch (error) {
+    failed++;
+    console.log(`FAIL ${error.stack}`);
+    if (browser) console.log(browser.stderr().split('\n').filter((l) => !/dbus|zygote/i.test(l)).slice(-20).join('\n'));
+} finally {
+    if (browser) await browser.close();
+    pages?.close();
+    fs.rmSync(home, { recursive: true, force: true });
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
