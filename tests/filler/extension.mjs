@@ -162,13 +162,14 @@ async function identityForms() {
         'the popup lists the identities sorted', listed.join(', '));
     check(/No master password is set/.test(await popup.evaluate(`document.getElementById('note').textContent`)),
         'the popup says that no master password is set');
+    await saveShot(popup, 'popup.png');
     await popup.evaluate(`(() => { const s = document.getElementById('search'); s.value = 'chloe';
         s.dispatchEvent(new Event('input')); return true; })()`);
     const filtered = await popup.evaluate(`Array.from(document.querySelectorAll('#list li .fill span:last-child')).map((b) => b.textContent)`);
     check(same(filtered, ['Chloé Travel']), 'typing filters the list (accents ignored)', filtered.join(', '));
     await popup.evaluate(`(() => { const s = document.getElementById('search'); s.value = 'anna';
         s.dispatchEvent(new Event('input')); return true; })()`);
-    await saveShot(popup, 'popup.png');
+    await saveShot(popup, 'popup-search.png');
     timings.shown10 = Number(await popup.evaluate('document.body.dataset.shownAt'));
 
     // Enter fills the first match.
@@ -368,6 +369,7 @@ async function shadowClick(page, label) {
 
 async function lockedFlow(page) {
     tool('filler-e2e-password', ['Secret one', 'prompt']);
+    await browser.call('Target.activateTarget', { targetId: page.targetId });
     await browser.navigate(page, pages.url('a', '/address.html'));
     const popup = await openPopup(page);
     check((await popupState(popup)) === 'locked', 'with a master password the popup asks for it first');
@@ -421,6 +423,7 @@ async function performance() {
     timings.shown10000 = Number(await popup.evaluate('document.body.dataset.shownAt'));
     timings.fill10000 = await fillFromPopup(popup, page, 'Anna Example', 'mail');
     check(timings.fill10000 >= 0, 'a click fills the page at 10,000 identities');
+    await browser.call('Target.closeTarget', { targetId: page.targetId });
 }
 
 async function main() {
