@@ -170,7 +170,6 @@ async function identityForms() {
     await popup.evaluate(`(() => { const s = document.getElementById('search'); s.value = 'anna';
         s.dispatchEvent(new Event('input')); return true; })()`);
     await saveShot(popup, 'popup-search.png');
-    timings.shown10 = Number(await popup.evaluate('document.body.dataset.shownAt'));
 
     // Enter fills the first match.
     await page.evaluate(`window.lastChangeAt = new Promise((done) => document.getElementById('tel')
@@ -206,6 +205,7 @@ async function identityForms() {
     for (const c of cases) {
         await browser.navigate(page, pages.url('a', c.page));
         popup = await openPopup(page);
+        if (c.page === '/labels.html') timings.shown10 = Number(await popup.evaluate('document.body.dataset.shownAt'));
         const ms = await fillFromPopup(popup, page, 'Anna Example', c.last);
         check(ms >= 0, `${c.page}: a click fills the form`);
         const got = await values(page, 'input, select, textarea', c.doc);
@@ -227,42 +227,79 @@ async function identityForms() {
         ((await values(page)).mail === 'anna@example.org' ? true : undefined), 8000).catch(() => false);
     check(byShortcut, 'Alt+Shift+Q fills the page with the identity used last on the site');
 
-    // Edit in Quenby: the host is asked to show the identity.
+    // Edit in Quenby: the identity is handed over and the installed program started
+    // (here a stand-in that notes its start).
+    const started = path.join(home, 'quenby-started');
+    fs.writeFileSync(path.join(prefix, 'Quenby'), `#!/bin/sh\ntouch '${started}'\n`, { mode: 0o755 });
     popup = await openPopup(page);
+    await popup.evaluate(`(() => { const s = document.getElementById('search'); s.value = 'chlo';
+        s.dispatchEvent(new Event('input')); document.querySelector('#list .edit').click(); return true; })()`);
+    const shown = await waitFor('Quenby to be started', async () => fs.existsSync(started), 8000).catch(() => false);
+    const handedOver = tool('qbreg', ['query', 'HKLM\\SOFTWARE\\Quenby\\AppPath', '/v', 'Identity']);
+    check(shown && handedOver.includes('Chloé Travel'), '"Edit in Quenby" hands the identity over and starts Quenby',
+        handedOver);
+    check(/Quenby shows/.test(await popup.evaluate(`document.getElementById('note').textContent`)),
+        'and the popup says so');
     await closePopup(popup);
+
+    // The context menu's fill: the right-clicked form, not the largest one.
+    await browser.navigate(page, pages.url('a', '/address.html'));
+    const q = await page.evaluate(`(() => { const r = document.querySelector('[name=q]').getBoundingClientRect();
+        return [r.x + 5, r.y + 5]; })()`);
+    await page.call('Input.dispatchMouseEvent', { type: 'mousePressed', x: q[0], y: q[1], button: 'right', clickCount: 1 });
+    await page.call('Input.dispatchMouseEvent', { type: 'mouseReleased', x: q[0], y: q[1], button: 'right', clickCount: 1 });
+    await page.call('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Escape', code: 'Escape',
+        windowsVirtualKeyCode: 27, nativeVirtualKeyCode: 27 });
+    const worker = await serviceWorker();
+    const context = await worker.evaluate(`(async () => {
+        const [tab] = await chrome.tabs.query({ url: ${JSON.stringify(pages.url('a', '/address.html'))} });
+        const form = await collect(tab.id, 0, 'context');
+        return form.fields.map((f) => f.name);
+    })()`);
+    check(same(context, ['q']), 'the context menu works on the right-clicked form', JSON.stringify(context));
     return page;
 }
 
+// Types a login into the login page of site as a person does and submits it with
+// Enter or a click; true when the page that follows shows the save bar.
+async function submitLogin(page, site, user, password, submit) {
+    await browser.navigate(page, pages.url(site, '/login.html'));
+    for (const [id, text] of [['user', user], ['pass', password]]) {
+        await page.evaluate(`document.getElementById('${id}').focus(); true`);
+        await page.call('Input.insertText', { text });
+    }
+    if (submit === 'enter') {
+        await page.call('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Enter', code: 'Enter',
+            windowsVirtualKeyCode: 13, nativeVirtualKeyCode: 13 });
+        await page.call('Input.dispatchKeyEvent', { type: 'char', key: 'Enter', text: '\r' });
+    } else {
+        await clickAt(page, '#go');
+    }
+    await waitFor('the page after the login', async () =>
+        (await page.evaluate('location.pathname').catch(() => '')) === '/welcome.html');
+    return waitFor('the save bar', async () =>
+        page.evaluate(`document.querySelector('quenby-save-bar') !== null`).catch(() => false), 3000)
+        .catch(() => false);
+}
+
+const passcardStore = path.join(prefix, 'Data', 'QbPASStorage.cfg');
+const storedPasscards = () => (fs.existsSync(passcardStore) ? tool('qbstore', ['dump', passcardStore]) : '');
+
 async function logins(page) {
     const origin = pages.origin('a');
-    await browser.navigate(page, pages.url('a', '/login.html'));
-    await page.evaluate(`document.getElementById('user').focus(); true`);
-    await page.call('Input.insertText', { text: 'anna' });
-    await page.evaluate(`document.getElementById('pass').focus(); true`);
-    await page.call('Input.insertText', { text: 'correct horse' });
-    await page.call('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Enter', code: 'Enter',
-        windowsVirtualKeyCode: 13, nativeVirtualKeyCode: 13 });
-    await page.call('Input.dispatchKeyEvent', { type: 'char', key: 'Enter', text: '\r' });
-    await waitFor('the page after the login', async () =>
-        (await page.evaluate(`location.pathname`).catch(() => '')) === '/welcome.html');
-    await waitFor('the save bar', async () =>
-        page.evaluate(`document.querySelector('quenby-save-bar') !== null`).catch(() => false), 8000)
-        .catch(() => false);
-    check(await page.evaluate(`document.querySelector('quenby-save-bar') !== null`),
+    check(await submitLogin(page, 'a', 'anna', 'correct horse', 'enter'),
         'after a submit and navigation the page shows the save bar');
     check(await page.evaluate(`document.querySelector('quenby-save-bar').shadowRoot === null`),
         'the page cannot open the save bar (closed shadow root)');
     // A click made by the page's script does not save.
     await page.evaluate(`document.querySelector('quenby-save-bar').click(); true`);
     await sleep(300);
-    const stored = () => tool('qbstore', ['dump', path.join(prefix, 'Data', 'QbPASStorage.cfg')]);
-    check(!fs.existsSync(path.join(prefix, 'Data', 'QbPASStorage.cfg')), 'nothing is saved before the person says so');
+    check(!fs.existsSync(passcardStore), 'nothing is saved before the person says so');
     await shadowClick(page, 'Save');
-    const saved = await waitFor('the passcard', async () =>
-        fs.existsSync(path.join(prefix, 'Data', 'QbPASStorage.cfg')) && stored().includes('correct horse'), 8000)
+    const saved = await waitFor('the passcard', async () => storedPasscards().includes('correct horse'), 8000)
         .catch(() => false);
     check(saved, 'Save stores the login as a passcard', saved ? '' : 'no passcard');
-    const dump = saved ? stored() : '';
+    const dump = storedPasscards();
     check(dump.includes('"127.0.0.1 (anna)"') && dump.includes(origin),
         'the passcard is named HOST (USERNAME) and holds the origin', dump.slice(0, 400));
 
@@ -300,25 +337,11 @@ async function logins(page) {
     await closePopup(popup);
 
     // "Never for this site" is remembered.
-    await page.evaluate(`document.getElementById('user').focus(); true`);
-    await page.call('Input.insertText', { text: 'bob' });
-    await page.evaluate(`document.getElementById('pass').focus(); true`);
-    await page.call('Input.insertText', { text: 'hunter2' });
-    await clickAt(page, '#go');
-    await waitFor('the welcome page', async () => (await page.evaluate('location.pathname').catch(() => '')) === '/welcome.html');
-    await waitFor('the save bar', async () => page.evaluate(`document.querySelector('quenby-save-bar') !== null`), 8000);
+    check(await submitLogin(page, 'b', 'bob', 'hunter2', 'click'), 'a click on the login button offers saving too');
     await shadowClick(page, 'Never for this site');
     await sleep(300);
-    await browser.navigate(page, pages.url('b', '/login.html'));
-    await page.evaluate(`document.getElementById('user').focus(); true`);
-    await page.call('Input.insertText', { text: 'bob' });
-    await page.evaluate(`document.getElementById('pass').focus(); true`);
-    await page.call('Input.insertText', { text: 'hunter3' });
-    await clickAt(page, '#go');
-    await waitFor('the welcome page', async () => (await page.evaluate('location.pathname').catch(() => '')) === '/welcome.html');
-    await sleep(1000);
-    check(!(await page.evaluate(`document.querySelector('quenby-save-bar') !== null`)),
-        '"Never for this site" is remembered');
+    check(!(await submitLogin(page, 'b', 'bob', 'hunter3', 'click')), '"Never for this site" is remembered');
+    check(!storedPasscards().includes('bob'), 'and nothing of it was saved');
 }
 
 async function tabIdOf(page) {
@@ -367,11 +390,30 @@ async function shadowClick(page, label) {
     await mouseClick(page, (q[0] + q[4]) / 2, (q[1] + q[5]) / 2);
 }
 
+// The text of the save bar, read through the protocol's DOM (the page cannot).
+async function shadowText(page) {
+    const { root } = await page.call('DOM.getDocument', { depth: -1, pierce: true });
+    const texts = [];
+    const walk = (node, inBar) => {
+        if (node.nodeName === 'STYLE') return;
+        const here = inBar || node.nodeName === 'QUENBY-SAVE-BAR';
+        if (here && node.nodeType === 3) texts.push(node.nodeValue);
+        for (const child of [...(node.children ?? []), ...(node.shadowRoots ?? [])]) walk(child, here);
+    };
+    walk(root, false);
+    return texts.join(' ');
+}
+
 async function lockedFlow(page) {
     tool('filler-e2e-password', ['Secret one', 'prompt']);
     await browser.call('Target.activateTarget', { targetId: page.targetId });
-    await browser.navigate(page, pages.url('a', '/address.html'));
-    const popup = await openPopup(page);
+    // A login submitted while Quenby is locked waits for the password.
+    check(await submitLogin(page, 'a', 'carl', 'pass of carl', 'click'), 'while locked a login is offered for saving');
+    await shadowClick(page, 'Save');
+    const told = await waitFor('the locked answer', async () => /locked/.test(await shadowText(page)), 8000)
+        .catch(() => false);
+    check(told, 'the save bar says Quenby is locked and where to unlock it', await shadowText(page));
+    let popup = await openPopup(page);
     check((await popupState(popup)) === 'locked', 'with a master password the popup asks for it first');
     const typePassword = async (text) => {
         await popup.evaluate(`document.getElementById('password').focus(); document.getElementById('password').select(); true`);
@@ -394,6 +436,15 @@ async function lockedFlow(page) {
     const ready = await waitFor('the list after unlocking', async () =>
         (await popupState(popup)) === 'ready', 8000).catch(() => false);
     check(ready, 'the right password (any case) unlocks and the identities are listed');
+    check(/carl/.test(await popup.evaluate(`!document.getElementById('save').hidden &&
+        document.getElementById('save-text').textContent`)), 'the popup offers the waiting login');
+    await popup.evaluate(`document.getElementById('save-yes').click(); true`);
+    const saved = await waitFor('the passcard of carl', async () => storedPasscards().includes('"127.0.0.1 (carl)"'), 8000)
+        .catch(() => false);
+    check(saved, 'after unlocking the login is saved from the popup');
+    await closePopup(popup);
+    await browser.navigate(page, pages.url('a', '/address.html'));
+    popup = await openPopup(page);
     const ms = await fillFromPopup(popup, page, 'Anna Example', 'tel');
     check(ms >= 0 && (await values(page)).fname === 'Anna', 'after unlocking a click fills the page');
 }

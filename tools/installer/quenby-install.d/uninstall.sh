@@ -11,8 +11,8 @@
 
 # The form filler's host manifests, per user, as the browsers look for them.
 quenby_host_manifests=(
-    "$HOME/.config/chromium/NativeMessagingHosts/quenby.fill.json"
-    "$HOME/.config/google-chrome/NativeMessagingHosts/quenby.fill.json"
+    "${XDG_CONFIG_HOME:-$HOME/.config}/chromium/NativeMessagingHosts/quenby.fill.json"
+    "${XDG_CONFIG_HOME:-$HOME/.config}/google-chrome/NativeMessagingHosts/quenby.fill.json"
     "$HOME/.mozilla/native-messaging-hosts/quenby.fill.json"
 )
 quenby_settings_key='HKLM\SOFTWARE\Quenby'
