@@ -144,6 +144,30 @@ async function apply(tabId, frameId, fills) {
 
 // ---- what the popup and the keyboard ask for ----
 
+// The popup shows at most this many names; typing narrows the rest down.
+const LIST_LIMIT = 200;
+
+// Lower case without accents, for searching as people expect.
+function fold(text) {
+    return text.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
+}
+
+// The names as the host gave them when the popup opened (fresh), searched here as
+// the person types: names only, never a value.
+let identityList = { names: [], folded: null };
+
+async function listIdentities(query, fresh) {
+    if (fresh) identityList = { names: (await host.request('identities')).names, folded: null };
+    const { names } = identityList;
+    const wanted = fold(query.trim());
+    let matching = names;
+    if (wanted) {
+        identityList.folded ??= names.map(fold);
+        matching = names.filter((name, i) => identityList.folded[i].includes(wanted));
+    }
+    return { query, names: matching.slice(0, LIST_LIMIT), total: matching.length, all: names.length };
+}
+
 async function lastIdentities() {
     return (await api.storage.local.get('lastIdentity')).lastIdentity ?? {};
 }
@@ -270,7 +294,7 @@ async function neverForSite(tabId) {
 const fromPopup = {
     status: () => host.request('status'),
     unlock: (m) => host.request('unlock', { password: String(m.password ?? '') }),
-    identities: () => host.request('identities'),
+    identities: (m) => listIdentities(String(m.query ?? ''), m.fresh === true),
     edit: (m) => host.request('edit', { identity: String(m.identity) }),
     fillIdentity: (m) => fillIdentity(m.tabId, String(m.identity)),
     logins: (m) => siteLogins(m.tabId),

@@ -5,13 +5,8 @@
 'use strict';
 
 const api = globalThis.browser ?? globalThis.chrome;
-// At most this many rows are built; typing narrows the rest down.
-const LIST_LIMIT = 200;
-
 const $ = (id) => document.getElementById(id);
 let tab = null;
-let names = [];
-let folded = [];
 let shown = [];
 let selected = 0;
 let passwordSet = true;
@@ -68,11 +63,6 @@ function problemText(reply, name = '') {
     }
 }
 
-// Lower case without accents, for searching as people expect.
-function fold(text) {
-    return text.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
-}
-
 function initials(name) {
     const words = name.trim().split(/\s+/).filter(Boolean);
     return ((words[0]?.[0] ?? '?') + (words[1]?.[0] ?? '')).toUpperCase();
@@ -97,31 +87,52 @@ function row(label, avatarClass, onFill, extra) {
     return li;
 }
 
-function renderIdentities() {
-    const query = fold($('search').value.trim());
-    const matching = [];
-    for (let i = 0; i < names.length; i++) {
-        if (!query || folded[i].includes(query)) matching.push(names[i]);
-    }
-    shown = matching.slice(0, LIST_LIMIT);
+function identityRow(name) {
+    const edit = document.createElement('button');
+    edit.type = 'button';
+    edit.className = 'edit';
+    edit.textContent = 'Edit in Quenby';
+    edit.addEventListener('click', () => editIdentity(name));
+    return row(name, '', () => fillIdentity(name), edit);
+}
+
+// The rows a popup shows at once; the rest of the list follows right after, so that
+// a long list does not hold up the first look.
+const FIRST_ROWS = 30;
+let listing = 0;
+
+// Shows one answer of the service worker's identity list: {query, names, total,
+// all}; document.body.dataset.listed holds the query shown.
+function renderIdentities(list) {
+    shown = list.names;
+    document.body.dataset.listed = list.query;
     selected = 0;
-    const rows = shown.map((name) => {
-        const edit = document.createElement('button');
-        edit.type = 'button';
-        edit.className = 'edit';
-        edit.textContent = 'Edit in Quenby';
-        edit.addEventListener('click', () => editIdentity(name));
-        return row(name, '', () => fillIdentity(name), edit);
-    });
-    $('list').replaceChildren(...rows);
+    const pass = ++listing;
+    $('list').replaceChildren(...shown.slice(0, FIRST_ROWS).map(identityRow));
+    if (shown.length > FIRST_ROWS) {
+        setTimeout(() => {
+            if (pass === listing) $('list').append(...shown.slice(FIRST_ROWS).map(identityRow));
+        }, 0);
+    }
     markSelected();
-    const more = matching.length - shown.length;
+    const more = list.total - shown.length;
     $('more').hidden = more <= 0;
-    $('more').textContent = `${more.toLocaleString()} more \u2014 type to narrow the list.`;
-    $('empty').hidden = matching.length > 0;
-    $('empty').textContent = names.length === 0
+    $('more').textContent = `${more.toLocaleString('en')} more \u2014 type to narrow the list.`;
+    $('empty').hidden = list.total > 0;
+    $('empty').textContent = list.all === 0
         ? 'There are no identities in Quenby yet. Add one in the Quenby window.'
         : 'No identity matches your search.';
+}
+
+// The list for what the search box holds; an answer overtaken by later typing is
+// dropped.
+let searching = 0;
+async function search() {
+    const mine = ++searching;
+    const reply = await ask('identities', { query: $('search').value });
+    if (mine !== searching) return;
+    if (reply.error === 'unreachable') return unreachable(reply.detail);
+    if (!reply.error) renderIdentities(reply.result);
 }
 
 function markSelected() {
@@ -198,19 +209,20 @@ async function showPendingSave() {
     };
 }
 
-async function showMain() {
+// The list, once Quenby lets the popup in. identities is the answer to a request
+// made already (the popup's start asks for status and the list at once), else the
+// list is asked for here.
+async function showMain(identities = null) {
     $('unlock').hidden = true;
-    const reply = await ask('identities');
+    const reply = identities ?? await ask('identities', { query: '', fresh: true });
     if (reply.error === 'unreachable') return unreachable(reply.detail);
     if (reply.error === 'locked') return showUnlock();
     if (reply.error) {
         setState('error');
         return showMessage('problem', 'Quenby cannot list the identities', problemText(reply));
     }
-    names = reply.result.names;
-    folded = names.map(fold);
     $('main').hidden = false;
-    renderIdentities();
+    renderIdentities(reply.result);
     setState('ready');
     document.body.dataset.shownAt = String(Math.round(performance.now()));
     $('search').focus();
@@ -284,10 +296,10 @@ async function start() {
     } catch {
         $('site').textContent = '';
     }
-    $('search').addEventListener('input', renderIdentities);
+    $('search').addEventListener('input', search);
     $('search').addEventListener('keydown', onSearchKey);
     $('unlock').addEventListener('submit', unlock);
-    const status = await ask('status');
+    const [status, identities] = await Promise.all([ask('status'), ask('identities', { query: '', fresh: true })]);
     if (status.error === 'unreachable') return unreachable(status.detail);
     if (status.error) {
         setState('error');
@@ -295,7 +307,7 @@ async function start() {
     }
     passwordSet = status.result.passwordSet;
     if (!status.result.unlocked) return showUnlock();
-    return showMain();
+    return showMain(identities);
 }
 
 start();

@@ -108,6 +108,14 @@ async function openPopup(page) {
     return popup;
 }
 
+// Types text into the popup's search box (as one input) and waits for its list.
+async function searchFor(popup, text) {
+    await popup.evaluate(`(() => { const s = document.getElementById('search'); s.value = ${JSON.stringify(text)};
+        s.dispatchEvent(new Event('input')); return true; })()`);
+    await waitFor('the list for the search', async () =>
+        (await popup.evaluate('document.body.dataset.listed')) === text, 5000);
+}
+
 async function popupState(popup) {
     return popup.evaluate('document.body.dataset.state');
 }
@@ -163,12 +171,10 @@ async function identityForms() {
     check(/No master password is set/.test(await popup.evaluate(`document.getElementById('note').textContent`)),
         'the popup says that no master password is set');
     await saveShot(popup, 'popup.png');
-    await popup.evaluate(`(() => { const s = document.getElementById('search'); s.value = 'chloe';
-        s.dispatchEvent(new Event('input')); return true; })()`);
+    await searchFor(popup, 'chloe');
     const filtered = await popup.evaluate(`Array.from(document.querySelectorAll('#list li .fill span:last-child')).map((b) => b.textContent)`);
     check(same(filtered, ['Chloé Travel']), 'typing filters the list (accents ignored)', filtered.join(', '));
-    await popup.evaluate(`(() => { const s = document.getElementById('search'); s.value = 'anna';
-        s.dispatchEvent(new Event('input')); return true; })()`);
+    await searchFor(popup, 'anna');
     await saveShot(popup, 'popup-search.png');
 
     // Enter fills the first match.
@@ -205,7 +211,6 @@ async function identityForms() {
     for (const c of cases) {
         await browser.navigate(page, pages.url('a', c.page));
         popup = await openPopup(page);
-        if (c.page === '/labels.html') timings.shown10 = Number(await popup.evaluate('document.body.dataset.shownAt'));
         const ms = await fillFromPopup(popup, page, 'Anna Example', c.last);
         check(ms >= 0, `${c.page}: a click fills the form`);
         const got = await values(page, 'input, select, textarea', c.doc);
@@ -214,7 +219,6 @@ async function identityForms() {
             const state = await page.evaluate('JSON.stringify(window.appState)');
             check(same(JSON.parse(state), c.expected), 'the framework saw every value through its input events', state);
         }
-        if (c.page === '/labels.html') timings.fill10 = ms;
     }
     // The identity used last is remembered for the site: the shortcut fills with it.
     await browser.navigate(page, pages.url('a', '/labels.html'));
@@ -232,8 +236,8 @@ async function identityForms() {
     const started = path.join(home, 'quenby-started');
     fs.writeFileSync(path.join(prefix, 'Quenby'), `#!/bin/sh\ntouch '${started}'\n`, { mode: 0o755 });
     popup = await openPopup(page);
-    await popup.evaluate(`(() => { const s = document.getElementById('search'); s.value = 'chlo';
-        s.dispatchEvent(new Event('input')); document.querySelector('#list .edit').click(); return true; })()`);
+    await searchFor(popup, 'chlo');
+    await popup.evaluate(`document.querySelector('#list .edit').click(); true`);
     const shown = await waitFor('Quenby to be started', async () => fs.existsSync(started), 8000).catch(() => false);
     const handedOver = tool('qbreg', ['query', 'HKLM\\SOFTWARE\\Quenby\\AppPath', '/v', 'Identity']);
     check(shown && handedOver.includes('Chloé Travel'), '"Edit in Quenby" hands the identity over and starts Quenby',
@@ -463,18 +467,40 @@ async function hostMissing() {
     await saveShot(popup, 'popup-unreachable.png');
 }
 
-async function performance() {
-    buildIdentities(10000);
+const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+
+// The popup's list shown (milliseconds from the popup's start to its list) and the
+// click on an identity to the last value in the page, with count identities: the
+// first popup after the store changed (the host reads it anew), and the median of
+// the popups after it. Printed, never asserted: the machine is shared.
+async function measure(count) {
+    buildIdentities(count);
     const page = await browser.newPage(pages.url('a', '/labels.html'));
-    const popup = await openPopup(page);
-    check((await popupState(popup)) === 'ready', 'the popup lists 10,000 identities');
-    const rows = await popup.evaluate(`document.querySelectorAll('#list li').length`);
-    const more = await popup.evaluate(`document.getElementById('more').textContent`);
-    check(rows === 200 && /9,800 more/.test(more), 'a long list shows its first rows and how many more', `${rows} ${more}`);
-    timings.shown10000 = Number(await popup.evaluate('document.body.dataset.shownAt'));
-    timings.fill10000 = await fillFromPopup(popup, page, 'Anna Example', 'mail');
-    check(timings.fill10000 >= 0, 'a click fills the page at 10,000 identities');
+    const shown = [];
+    const fills = [];
+    for (let round = 0; round < 5; round++) {
+        await browser.navigate(page, pages.url('a', '/labels.html'));
+        const popup = await openPopup(page);
+        shown.push(Number(await popup.evaluate('document.body.dataset.shownAt')));
+        if (round === 0) {
+            check((await popupState(popup)) === 'ready', `the popup lists ${count} identities`);
+            const rows = await waitFor('the whole first part of the list', async () => {
+                const n = await popup.evaluate(`document.querySelectorAll('#list li').length`);
+                return n === Math.min(count, 200) ? n : undefined;
+            }, 3000).catch(() => popup.evaluate(`document.querySelectorAll('#list li').length`));
+            const more = await popup.evaluate(`document.getElementById('more').hidden ||
+                document.getElementById('more').textContent`);
+            const expected = count > 200 ? [200, `${(count - 200).toLocaleString('en')} more`] : [count, true];
+            check(rows === expected[0] && (more === true || more.startsWith(expected[1])),
+                'a long list shows its first rows and how many more', `${rows} ${more}`);
+        }
+        fills.push(await fillFromPopup(popup, page, 'Anna Example', 'mail'));
+        await waitFor('the popup to close after filling', async () =>
+            !(await browser.targets()).some((t) => t.targetId === popup.targetId), 5000);
+    }
+    check(fills.every((ms) => ms >= 0), `each click fills the page at ${count} identities`);
     await browser.call('Target.closeTarget', { targetId: page.targetId });
+    timings[count] = { firstShown: shown[0], shown: median(shown.slice(1)), fill: median(fills.slice(1)) };
 }
 
 async function main() {
@@ -486,13 +512,15 @@ async function main() {
     await serviceWorker();
     const page = await identityForms();
     await logins(page);
-    await performance();
+    await measure(10);
+    await measure(10000);
     await lockedFlow(page);
     await hostMissing();
-    console.log(`timing: popup list shown ${timings.shown10} ms at 10 identities, ` +
-        `${timings.shown10000} ms at 10,000`);
-    console.log(`timing: click to the last value ${timings.fill10} ms at 10 identities, ` +
-        `${timings.fill10000} ms at 10,000`);
+    for (const count of [10, 10000]) {
+        const t = timings[count];
+        console.log(`timing at ${count.toLocaleString('en')} identities: popup list shown ${t.shown} ms ` +
+            `(${t.firstShown} ms right after the store changed), click to the last value ${t.fill} ms`);
+    }
 }
 
 try {
