@@ -296,12 +296,13 @@
         if (event.isTrusted && event.target instanceof HTMLFormElement) loginSubmitted(event.target);
     }, true);
 
-    // Pages that log in by script have no submit: a click on a button of a form (or
-    // of the page) holding a password, or Enter in a password field.
+    // Pages that log in by script may have no <form> to submit: there a click on a
+    // button, or Enter in a password field, sends the login. (Inside a form the
+    // submit event tells, and its other buttons, such as "show password", do not.)
     document.addEventListener('click', (event) => {
         if (!event.isTrusted) return;
         const button = event.target.closest?.('button, input[type=submit], input[type=button], [role=button]');
-        if (button) loginSubmitted(button.form ?? button.closest('form') ?? document);
+        if (button && !button.closest('form')) loginSubmitted(document);
     }, true);
     document.addEventListener('keydown', (event) => {
         if (event.isTrusted && event.key === 'Enter' && event.target.type === 'password') {

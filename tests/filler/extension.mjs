@@ -223,10 +223,7 @@ async function identityForms() {
     // The identity used last is remembered for the site: the shortcut fills with it.
     await browser.navigate(page, pages.url('a', '/labels.html'));
     await page.evaluate(`document.querySelector('[data-key=first]').focus(); true`);
-    await page.call('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Q', code: 'KeyQ',
-        modifiers: 1 | 8, windowsVirtualKeyCode: 81, nativeVirtualKeyCode: 81 });
-    await page.call('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Q', code: 'KeyQ',
-        modifiers: 1 | 8, windowsVirtualKeyCode: 81, nativeVirtualKeyCode: 81 });
+    await pressShortcut(page);
     const byShortcut = await waitFor('the shortcut to fill', async () =>
         ((await values(page)).mail === 'anna@example.org' ? true : undefined), 8000).catch(() => false);
     check(byShortcut, 'Alt+Shift+Q fills the page with the identity used last on the site');
@@ -326,6 +323,20 @@ async function logins(page) {
         return v.pass === 'correct horse' && v.user === 'anna' ? v : undefined;
     }, 8000).catch(() => null);
     check(filled !== null, '"Fill anyway" fills the saved login on its site');
+    await clickAt(page, '#go');
+    await waitFor('the welcome page', async () => (await page.evaluate('location.pathname').catch(() => '')) === '/welcome.html');
+    await sleep(1000);
+    check(!(await page.evaluate(`document.querySelector('quenby-save-bar') !== null`)),
+        'a login filled from Quenby is not offered for saving again');
+
+    // The shortcut fills no password into a plain-http page: it opens the popup.
+    await browser.navigate(page, pages.url('a', '/login.html'));
+    const before = new Set((await browser.targets()).map((t) => t.targetId));
+    await pressShortcut(page);
+    const opened = await waitFor('the popup', async () => (await browser.targets()).find((t) =>
+        !before.has(t.targetId) && t.url.includes('/popup.html')), 5000).catch(() => null);
+    check(opened !== null && (await values(page)).pass === '', 'on plain http the shortcut opens the popup instead of filling the login');
+    if (opened) await closePopup(await browser.attach(opened.targetId));
 
     // Another origin (another port): no login is listed or filled.
     await browser.navigate(page, pages.url('b', '/login.html'));
@@ -361,6 +372,14 @@ async function serviceWorker() {
             t.type === 'service_worker' && t.url.startsWith(`chrome-extension://${EXTENSION_ID}/`));
     }
     return workerSession;
+}
+
+// Alt+Shift+Q, the extension's shortcut, as the keyboard sends it.
+async function pressShortcut(page) {
+    for (const type of ['rawKeyDown', 'keyUp']) {
+        await page.call('Input.dispatchKeyEvent', { type, key: 'Q', code: 'KeyQ', modifiers: 1 | 8,
+            windowsVirtualKeyCode: 81, nativeVirtualKeyCode: 81 });
+    }
 }
 
 // A real mouse click in the middle of the element (selector in the page).
