@@ -11,6 +11,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { createChecks } from '../e2e/lib/checks.mjs';
 import { launchChromium, sleep, waitFor } from './lib/chromium.mjs';
 import { servePages } from './lib/pages.mjs';
 
@@ -23,17 +24,8 @@ const bin = path.resolve(binArgument);
 const EXTENSION_ID = 'imfadlflfleedggoniophnichgkohfjn';
 const chromium = process.env.QUENBY_CHROMIUM || 'chromium';
 
-let passed = 0;
-let failed = 0;
-function check(ok, what, detail = '') {
-    if (ok) {
-        passed++;
-        console.log(`ok   ${what}`);
-    } else {
-        failed++;
-        console.log(`FAIL ${what}${detail !== '' ? ': ' + detail : ''}`);
-    }
-}
+const checks = createChecks();
+const { check } = checks;
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 
 const home = fs.mkdtempSync(path.join(os.tmpdir(), 'quenby-filler-'));
@@ -545,13 +537,11 @@ async function main() {
 try {
     await main();
 } catch (error) {
-    failed++;
-    console.log(`FAIL ${error.stack}`);
+    check(false, error.stack);
     if (browser) console.log(browser.stderr().split('\n').filter((l) => !/dbus|zygote/i.test(l)).slice(-20).join('\n'));
 } finally {
     if (browser) await browser.close();
     pages?.close();
     fs.rmSync(home, { recursive: true, force: true });
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+checks.finish();
