@@ -7,12 +7,11 @@
 // unpacked. Forms are served by this script from 127.0.0.1 on two ports (two
 // origins). The popup is opened with Extensions.triggerAction and pressed through its
 // own document; typing, submitting and shortcuts are real input events.
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { createChecks } from '../e2e/lib/checks.mjs';
 import { launchChromium, sleep, waitFor } from './lib/chromium.mjs';
+import { createInstallation, writeHostManifest } from './lib/installation.mjs';
 import { servePages } from './lib/pages.mjs';
 
 const [binArgument, screenshots] = process.argv.slice(2);
@@ -28,59 +27,13 @@ const checks = createChecks();
 const { check } = checks;
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 
-const home = fs.mkdtempSync(path.join(os.tmpdir(), 'quenby-filler-'));
-const runtime = path.join(home, 'run');
-fs.mkdirSync(runtime, { mode: 0o700 });
-const prefix = path.join(home, 'Quenby App');
-fs.mkdirSync(path.join(prefix, 'Data'), { recursive: true });
+const quenby = createInstallation(bin);
+const { home, prefix, tool } = quenby;
 const profile = path.join(home, 'profile');
-const env = {
-    ...process.env,
-    HOME: home,
-    XDG_CONFIG_HOME: path.join(home, 'config'),
-    XDG_DATA_HOME: path.join(home, 'data'),
-    XDG_RUNTIME_DIR: runtime,
-    QUENBY_REGISTRY: path.join(home, 'registry.db'),
-};
-function tool(name, args) {
-    const run = spawnSync(path.join(bin, name), args, { env, encoding: 'utf8' });
-    if (run.status !== 0) throw new Error(`${name} ${args.join(' ')}: ${run.stderr ?? run.error}`);
-    return run.stdout;
-}
-
-const ANNA = {
-    name: 'Anna Example',
-    fields: [
-        ['First name', 'Anna'], ['Last name', 'Example'], ['Street', 'Hauptstrasse 5'],
-        ['Zip code', '3011'], ['City', 'Bern'], ['Country', 'Switzerland'],
-        ['Email', 'anna@example.org'], ['Phone', '+41 31 555 12 34'],
-    ],
-};
-const OTHERS = ['Bruno Work', 'Chloé Travel', 'Dora Club', 'Emil Shop', 'Franz School', 'Greta Club',
-    'Hugo Bank', 'Ida Post', 'Jon Gym'];
-
-function buildIdentities(count) {
-    const entries = [ANNA];
-    for (let i = 0; entries.length < count; i++) {
-        const name = i < OTHERS.length ? OTHERS[i] : `Person ${String(i).padStart(5, '0')}`;
-        entries.push({ name, fields: [['First name', name.split(' ')[0]], ['City', 'Basel'],
-            ['Email', `p${i}@example.org`]] });
-    }
-    const seed = path.join(home, 'identities.json');
-    fs.writeFileSync(seed, JSON.stringify({ entries }));
-    tool('qbstore', ['build', seed, path.join(prefix, 'Data', 'QbIDStorage.cfg')]);
-}
 
 function registerHost(hostPath) {
-    const folder = path.join(profile, 'NativeMessagingHosts');
-    fs.mkdirSync(folder, { recursive: true });
-    fs.writeFileSync(path.join(folder, 'quenby.fill.json'), JSON.stringify({
-        name: 'quenby.fill',
-        description: 'Quenby form filler',
-        path: hostPath,
-        type: 'stdio',
-        allowed_origins: [`chrome-extension://${EXTENSION_ID}/`],
-    }));
+    writeHostManifest(path.join(profile, 'NativeMessagingHosts'), hostPath,
+        { allowed_origins: [`chrome-extension://${EXTENSION_ID}/`] });
 }
 
 let browser = null;
@@ -275,8 +228,8 @@ async function submitLogin(page, site, user, password, submit) {
         .catch(() => false);
 }
 
-const passcardStore = path.join(prefix, 'Data', 'QbPASStorage.cfg');
-const storedPasscards = () => (fs.existsSync(passcardStore) ? tool('qbstore', ['dump', passcardStore]) : '');
+const { passcardStore } = quenby;
+const storedPasscards = quenby.passcards;
 
 async function logins(page) {
     const origin = pages.origin('a');
@@ -468,7 +421,7 @@ async function hostMissing() {
     registerHost(path.join(home, 'no-such-host'));
     // A new browser reads the manifest afresh.
     await browser.close();
-    browser = await launchChromium({ binary: chromium, profile, extension: path.join(bin, 'extension'), env });
+    browser = await launchChromium({ binary: chromium, profile, extension: path.join(bin, 'extension'), env: quenby.env });
     const page = await browser.newPage(pages.url('a', '/address.html'));
     const popup = await openPopup(page);
     check((await popupState(popup)) === 'unreachable', 'without the host the popup says Quenby cannot be reached',
@@ -485,7 +438,7 @@ const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length 
 // first popup after the store changed (the host reads it anew), and the median of
 // the popups after it. Printed, never asserted: the machine is shared.
 async function measure(count) {
-    buildIdentities(count);
+    quenby.buildIdentities(count);
     const page = await browser.newPage(pages.url('a', '/labels.html'));
     const shown = [];
     const fills = [];
@@ -516,10 +469,9 @@ async function measure(count) {
 
 async function main() {
     pages = await servePages();
-    tool('qbreg', ['add', 'HKLM\\SOFTWARE\\Quenby\\AppPath', '/v', 'Path', '/d', prefix, '/f']);
-    buildIdentities(10);
+    quenby.buildIdentities(10);
     registerHost(path.join(bin, 'quenby-fill'));
-    browser = await launchChromium({ binary: chromium, profile, extension: path.join(bin, 'extension'), env });
+    browser = await launchChromium({ binary: chromium, profile, extension: path.join(bin, 'extension'), env: quenby.env });
     await serviceWorker();
     const page = await identityForms();
     await logins(page);
@@ -542,6 +494,6 @@ try {
 } finally {
     if (browser) await browser.close();
     pages?.close();
-    fs.rmSync(home, { recursive: true, force: true });
+    quenby.remove();
 }
 checks.finish();
