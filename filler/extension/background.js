@@ -239,7 +239,12 @@ async function neverSites() {
     return new Set((await api.storage.local.get('neverSave')).neverSave ?? []);
 }
 
+// Submits being taken in, per tab: the page loaded right after a submit may ask for
+// the login before its page's message has been handled.
+const submitting = new Map();
+
 async function pendingLogin(tabId) {
+    await submitting.get(tabId);
     const key = `pending:${tabId}`;
     const pending = (await api.storage.session.get(key))[key];
     if (!pending || Date.now() - pending.at > PENDING_LOGIN_MS) return null;
@@ -252,7 +257,16 @@ async function dropPending(tabId) {
 
 // A login the person submitted: kept (in memory only) for the save bar unless the
 // site is on the never list. The origin is the frame's, as the browser reports it.
-async function loginSubmitted(message, sender) {
+function loginSubmitted(message, sender) {
+    const tabId = sender.tab?.id;
+    const taking = takeLogin(message, sender);
+    const done = taking.catch(() => {});
+    submitting.set(tabId, done);
+    done.then(() => submitting.get(tabId) === done && submitting.delete(tabId));
+    return taking;
+}
+
+async function takeLogin(message, sender) {
     const origin = originOf(sender.url ?? '');
     if (!origin || !sender.tab || typeof message.password !== 'string' || message.password === '') {
         return { offer: false };

@@ -207,8 +207,9 @@ async function identityForms() {
 }
 
 // Types a login into the login page of site as a person does and submits it with
-// Enter or a click; true when the page that follows shows the save bar.
-async function submitLogin(page, site, user, password, submit) {
+// Enter or a click; true when the page that follows shows the save bar (waited for
+// longer when the bar is expected).
+async function submitLogin(page, site, user, password, submit, expectBar = true) {
     await browser.navigate(page, pages.url(site, '/login.html'));
     for (const [id, text] of [['user', user], ['pass', password]]) {
         await page.evaluate(`document.getElementById('${id}').focus(); true`);
@@ -224,8 +225,8 @@ async function submitLogin(page, site, user, password, submit) {
     await waitFor('the page after the login', async () =>
         (await page.evaluate('location.pathname').catch(() => '')) === '/welcome.html');
     return waitFor('the save bar', async () =>
-        page.evaluate(`document.querySelector('quenby-save-bar') !== null`).catch(() => false), 3000)
-        .catch(() => false);
+        page.evaluate(`document.querySelector('quenby-save-bar') !== null`).catch(() => false),
+    expectBar ? 10000 : 2000).catch(() => false);
 }
 
 const { passcardStore } = quenby;
@@ -300,7 +301,7 @@ async function logins(page) {
     check(await submitLogin(page, 'b', 'bob', 'hunter2', 'click'), 'a click on the login button offers saving too');
     await shadowClick(page, 'Never for this site');
     await sleep(300);
-    check(!(await submitLogin(page, 'b', 'bob', 'hunter3', 'click')), '"Never for this site" is remembered');
+    check(!(await submitLogin(page, 'b', 'bob', 'hunter3', 'click', false)), '"Never for this site" is remembered');
     check(!storedPasscards().includes('bob'), 'and nothing of it was saved');
 }
 
