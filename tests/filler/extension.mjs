@@ -203,6 +203,16 @@ async function identityForms() {
         return form.fields.map((f) => f.name);
     })()`);
     check(same(context, ['q']), 'the context menu works on the right-clicked form', JSON.stringify(context));
+
+    // What leaves the page is descriptions only: values the page holds are not sent.
+    await page.evaluate(`document.getElementById('fname').value = 'typed by me';
+        document.getElementById('note').value = 'a private note'; document.getElementById('fname').focus(); true`);
+    const described = await worker.evaluate(`(async () => {
+        const [tab] = await chrome.tabs.query({ url: ${JSON.stringify(pages.url('a', '/address.html'))} });
+        return JSON.stringify(await collect(tab.id));
+    })()`);
+    check(described.includes('"fname"') && !described.includes('typed by me') && !described.includes('private note'),
+        'the fields are described without the values the page holds', described.slice(0, 300));
     return page;
 }
 
@@ -236,6 +246,7 @@ async function logins(page) {
     const origin = pages.origin('a');
     check(await submitLogin(page, 'a', 'anna', 'correct horse', 'enter'),
         'after a submit and navigation the page shows the save bar');
+    await saveShot(page, 'save-bar.png');
     check(await page.evaluate(`document.querySelector('quenby-save-bar').shadowRoot === null`),
         'the page cannot open the save bar (closed shadow root)');
     // A click made by the page's script does not save.
