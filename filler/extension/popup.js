@@ -180,8 +180,9 @@ async function fillLogin(passcard, allowPlain = false) {
 
 async function showLogins() {
     const reply = await ask('logins', { tabId: tab.id });
+    // Listed on a page with a login form, the only place they can be filled into.
     const logins = reply.result?.logins ?? [];
-    if (logins.length === 0) return;
+    if (logins.length === 0 || !reply.result.hasPassword) return;
     $('logins').hidden = false;
     $('login-list').replaceChildren(...logins.map((login) =>
         row(login.username || login.passcard, 'key', () => fillLogin(login.passcard))));
@@ -230,6 +231,7 @@ async function showMain(identities = null) {
         note('No master password is set: identities are filled without asking. Set one in Quenby to protect them.');
     }
     await Promise.all([showLogins(), showPendingSave()]);
+    document.body.dataset.settled = 'true';  // the logins and the waiting login are in
 }
 
 // The master password, with the rules of the program's password dialog: a wrong one

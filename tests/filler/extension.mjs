@@ -295,10 +295,18 @@ async function logins(page) {
     check(opened !== null && (await values(page)).pass === '', 'on plain http the shortcut opens the popup instead of filling the login');
     if (opened) await closePopup(await browser.attach(opened.targetId));
 
+    // A page of the site without a login form lists no login.
+    await browser.navigate(page, pages.url('a', '/address.html'));
+    popup = await openPopup(page);
+    await waitFor('the popup to settle', async () => (await popup.evaluate('document.body.dataset.settled')) === 'true');
+    check(await popup.evaluate(`document.getElementById('logins').hidden`),
+        'a page of the site without a login form lists no login');
+    await closePopup(popup);
+
     // Another origin (another port): no login is listed or filled.
     await browser.navigate(page, pages.url('b', '/login.html'));
     popup = await openPopup(page);
-    await sleep(500);
+    await waitFor('the popup to settle', async () => (await popup.evaluate('document.body.dataset.settled')) === 'true');
     check(await popup.evaluate(`document.getElementById('logins').hidden`),
         'on another origin the popup lists no login');
     const refused = await popup.evaluate(`chrome.runtime.sendMessage({ type: 'fillLogin',
