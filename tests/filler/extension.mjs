@@ -403,13 +403,7 @@ async function lockedFlow(page) {
     check(told, 'the save bar says Quenby is locked and where to unlock it', await shadowText(page));
     let popup = await openPopup(page);
     check((await popupState(popup)) === 'locked', 'with a master password the popup asks for it first');
-    const typePassword = async (text) => {
-        await popup.evaluate(`document.getElementById('password').focus(); document.getElementById('password').select(); true`);
-        await popup.call('Input.insertText', { text });
-        await popup.call('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Enter', code: 'Enter',
-            windowsVirtualKeyCode: 13, nativeVirtualKeyCode: 13 });
-        await popup.call('Input.dispatchKeyEvent', { type: 'char', key: 'Enter', text: '\r' });
-    };
+    const typePassword = (text) => enterPassword(popup, text);
     await typePassword('wrong one');
     const wrong = await waitFor('the wrong password answer', async () =>
         popup.evaluate(`!document.getElementById('unlock-error').hidden &&
@@ -435,6 +429,32 @@ async function lockedFlow(page) {
     popup = await openPopup(page);
     const ms = await fillFromPopup(popup, page, 'Anna Example', 'tel');
     check(ms >= 0 && (await values(page)).fname === 'Anna', 'after unlocking a click fills the page');
+
+    // Locked again, wrong password after wrong password: the host makes the popup wait.
+    await (await serviceWorker()).evaluate(`host.request('lock')`);
+    await waitFor('the popup to close after filling', async () =>
+        !(await browser.targets()).some((t) => t.targetId === popup.targetId), 5000);
+    popup = await openPopup(page);
+    let answer = '';
+    for (let attempt = 0; attempt < 6 && !/Try again in/.test(answer); attempt++) {
+        await popup.evaluate(`document.getElementById('unlock-error').textContent = ''; true`);
+        await enterPassword(popup, `wrong ${attempt}`);
+        answer = await waitFor('the answer', async () =>
+            popup.evaluate(`document.getElementById('unlock-error').textContent`), 8000);
+    }
+    const disabled = await popup.evaluate(`document.getElementById('unlock-button').disabled`);
+    check(/^Too many wrong passwords\. Try again in \d+ seconds\.$/.test(answer) && disabled,
+        'after five wrong passwords the popup says how long to wait and holds its button', answer);
+    await closePopup(popup);
+}
+
+// Types a password into the popup's prompt (its text selected first) and presses Enter.
+async function enterPassword(popup, text) {
+    await popup.evaluate(`document.getElementById('password').focus(); document.getElementById('password').select(); true`);
+    await popup.call('Input.insertText', { text });
+    await popup.call('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Enter', code: 'Enter',
+        windowsVirtualKeyCode: 13, nativeVirtualKeyCode: 13 });
+    await popup.call('Input.dispatchKeyEvent', { type: 'char', key: 'Enter', text: '\r' });
 }
 
 async function hostMissing() {
