@@ -7,6 +7,7 @@
 // unpacked. Forms are served by this script from 127.0.0.1 on two ports (two
 // origins). The popup is opened with Extensions.triggerAction and pressed through its
 // own document; typing, submitting and shortcuts are real input events.
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { createChecks } from '../e2e/lib/checks.mjs';
@@ -324,6 +325,33 @@ async function logins(page) {
     check(!storedPasscards().includes('bob'), 'and nothing of it was saved');
 }
 
+// A certificate for 127.0.0.1, made for this run.
+function makeCertificate() {
+    const key = path.join(home, 'tls.key');
+    const cert = path.join(home, 'tls.crt');
+    const made = spawnSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert,
+        '-days', '1', '-subj', '/CN=127.0.0.1', '-addext', 'subjectAltName=IP:127.0.0.1'], { encoding: 'utf8' });
+    if (made.status !== 0) throw new Error(`openssl: ${made.stderr}`);
+    return { key: fs.readFileSync(key), cert: fs.readFileSync(cert) };
+}
+
+// On https the site's one login is filled by the shortcut straight away.
+async function secureLogin(page) {
+    check(await submitLogin(page, 's', 'dora', 'secret of dora', 'enter'), 'on https a submitted login is offered too');
+    await shadowClick(page, 'Save');
+    const saved = await waitFor('the https passcard', async () =>
+        quenby.passcards().includes(pages.origin('s')), 8000).catch(() => false);
+    check(saved, 'the login is saved with its https origin');
+    await browser.navigate(page, pages.url('s', '/login.html'));
+    await page.evaluate(`document.getElementById('user').focus(); true`);
+    await pressShortcut(page);
+    const filled = await waitFor('the login from the shortcut', async () => {
+        const v = await values(page);
+        return v.user === 'dora' && v.pass === 'secret of dora' ? v : undefined;
+    }, 8000).catch(() => null);
+    check(filled !== null, 'on the https site Alt+Shift+Q fills its login');
+}
+
 async function tabIdOf(page) {
     const worker = await serviceWorker();
     const url = await page.evaluate('location.href');
@@ -508,13 +536,14 @@ async function measure(count) {
 }
 
 async function main() {
-    pages = await servePages();
+    pages = await servePages(makeCertificate());
     quenby.buildIdentities(10);
     registerHost(path.join(bin, 'quenby-fill'));
     browser = await launchChromium({ binary: chromium, profile, extension: path.join(bin, 'extension'), env: quenby.env });
     await serviceWorker();
     const page = await identityForms();
     await logins(page);
+    await secureLogin(page);
     await measure(10);
     await measure(10000);
     await lockedFlow(page);

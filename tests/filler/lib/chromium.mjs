@@ -28,6 +28,8 @@ export async function launchChromium({ binary, profile, extension, env, windowSi
         '--disable-component-update',
         '--disable-sync',
         '--password-store=basic',
+        // The test's https server has a certificate made for the run.
+        '--ignore-certificate-errors',
         `--window-size=${windowSize}`,
         'about:blank',
     ];

@@ -1,6 +1,8 @@
 // The forms of the browser test, served from 127.0.0.1 on two ports: two origins, "a"
-// and "b". Every page records, per field, the events it gets (window.seen).
+// and "b", and a third over https when asked. Every page records, per field, the
+// events it gets (window.seen).
 import http from 'node:http';
+import https from 'node:https';
 
 const RECORDER = `<script>
 window.seen = {};
@@ -98,7 +100,8 @@ for (const [key, text] of [['firstName', 'First name'], ['lastName', 'Last name'
     '/welcome.html': page('Welcome', '<h1>Welcome back</h1><p>You are logged in.</p>'),
 };
 
-export async function servePages() {
+// Origins "a" and "b" over http; with tls ({key, cert}) also "s" over https.
+export async function servePages(tls = null) {
     const handler = (request, response) => {
         const pathname = new URL(request.url, 'http://127.0.0.1').pathname;
         const body = PAGES[pathname];
@@ -107,12 +110,14 @@ export async function servePages() {
         response.end(body ?? 'not found');
     };
     const servers = {};
-    for (const name of ['a', 'b']) {
-        const server = http.createServer(handler);
+    const made = { a: () => http.createServer(handler), b: () => http.createServer(handler) };
+    if (tls) made.s = () => https.createServer(tls, handler);
+    for (const [name, make] of Object.entries(made)) {
+        const server = make();
         await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
         servers[name] = server;
     }
-    const origin = (name) => `http://127.0.0.1:${servers[name].address().port}`;
+    const origin = (name) => `${name === 's' ? 'https' : 'http'}://127.0.0.1:${servers[name].address().port}`;
     return {
         origin,
         url: (name, pathname) => origin(name) + pathname,
