@@ -167,15 +167,22 @@
         return best;
     }
 
-    // Refs are "<collection>:<index>"; a fill answers only the latest collection.
+    // Refs are "<collection>:<index>". The last few collections are kept, so that a
+    // fill is not lost to another look at the page (the popup's) made meanwhile.
+    const KEPT_COLLECTIONS = 4;
     let collection = 0;
-    let refs = new Map();
+    const collections = new Map();
+
+    function elementOf(ref) {
+        return collections.get(Number(String(ref).split(':')[0]))?.get(ref);
+    }
 
     function collect(anchor) {
         const groups = formGroups();
         const group = chooseGroup(groups, anchor);
-        collection++;
-        refs = new Map();
+        const refs = new Map();
+        collections.set(++collection, refs);
+        collections.delete(collection - KEPT_COLLECTIONS);
         const fields = [];
         (group?.fields ?? []).forEach((el, position) => {
             const ref = `${collection}:${position}`;
@@ -247,7 +254,7 @@
     function apply(fills) {
         const done = [];
         for (const { ref, value } of Array.isArray(fills) ? fills : []) {
-            const el = refs.get(ref);
+            const el = elementOf(ref);
             if (!el || !el.isConnected || el.disabled || typeof value !== 'string') continue;
             typeInto(el, value);
             if (el.type === 'password') filledPasswords.set(el, value);
