@@ -51,8 +51,8 @@ function unreachable(detail) {
         (detail ? ` (${detail})` : ''));
 }
 
-// Common answers of the host, in words for people; null for the ones handled where
-// they happen.
+// The host's and the service worker's refusals, in words for people ("locked" and
+// "unreachable" are handled where they happen).
 function problemText(reply, name = '') {
     switch (reply.error) {
         case 'no such identity': return `\u201c${name}\u201d is no longer in Quenby.`;
