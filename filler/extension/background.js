@@ -55,18 +55,27 @@ class NativeHost {
     // HostUnreachable (no host, or it ended or fell silent).
     request(name, args = {}) {
         return new Promise((resolve, reject) => {
-            try {
-                if (!this.port) this.connect();
-                const id = this.nextId++;
-                const timer = setTimeout(() => {
-                    this.waiting.delete(id);
-                    reject(new HostUnreachable('Quenby did not answer in time'));
-                }, REQUEST_TIMEOUT_MS);
-                this.waiting.set(id, { resolve, reject, timer });
-                this.port.postMessage({ id, request: name, ...args });
-            } catch (error) {
-                this.port = null;
-                reject(new HostUnreachable(error.message));
+            const id = this.nextId++;
+            const timer = setTimeout(() => {
+                this.waiting.delete(id);
+                reject(new HostUnreachable('Quenby did not answer in time'));
+            }, REQUEST_TIMEOUT_MS);
+            this.waiting.set(id, { resolve, reject, timer });
+            // A port the browser closed without telling (the worker slept, the host
+            // went away) throws on use: one new port is tried before giving up.
+            for (let attempt = 0; attempt < 2; attempt++) {
+                try {
+                    if (!this.port) this.connect();
+                    this.port.postMessage({ id, request: name, ...args });
+                    return;
+                } catch (error) {
+                    this.port = null;
+                    if (attempt === 1) {
+                        this.waiting.delete(id);
+                        clearTimeout(timer);
+                        reject(new HostUnreachable(error.message));
+                    }
+                }
             }
         });
     }

@@ -485,6 +485,38 @@ async function enterPassword(popup, text) {
     await popup.call('Input.dispatchKeyEvent', { type: 'char', key: 'Enter', text: '\r' });
 }
 
+// The quenby-fill that this test's browser started (its environment names the
+// test's own registry hive), or 0.
+function runningHost() {
+    for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+        try {
+            const command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0];
+            const environment = fs.readFileSync(`/proc/${pid}/environ`, 'utf8');
+            if (command === path.join(bin, 'quenby-fill') && environment.includes(`QUENBY_REGISTRY=${quenby.env.QUENBY_REGISTRY}\0`)) {
+                return Number(pid);
+            }
+        } catch {
+            // gone meanwhile, or not ours to read
+        }
+    }
+    return 0;
+}
+
+// The host ends unexpectedly: the next popup starts a new one and works with it.
+async function hostCrash() {
+    const pid = runningHost();
+    check(pid > 0, 'the browser runs quenby-fill');
+    if (pid > 0) process.kill(pid, 'SIGKILL');
+    await waitFor('the host to be gone', async () => runningHost() !== pid, 5000);
+    const page = await browser.newPage(pages.url('a', '/labels.html'));
+    const popup = await openPopup(page);
+    const state = await popupState(popup);
+    check(state === 'locked' && runningHost() > 0,
+        'after the host was killed the next popup starts a new one, which asks for the master password again', state);
+    await closePopup(popup);
+    await browser.call('Target.closeTarget', { targetId: page.targetId });
+}
+
 async function hostMissing() {
     registerHost(path.join(home, 'no-such-host'));
     // A new browser reads the manifest afresh.
@@ -547,6 +579,7 @@ async function main() {
     await measure(10);
     await measure(10000);
     await lockedFlow(page);
+    await hostCrash();
     await hostMissing();
     for (const count of [10, 10000]) {
         const t = timings[count];
