@@ -12,7 +12,7 @@ QUENBY_PACKAGES=(
     qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
     fonts-dejavu-core
     nlohmann-json3-dev
-    chromium
+    chromium firefox-esr openssl
     fp-utils xchm libchm-dev
     desktop-file-utils appstream
 )

@@ -14,6 +14,7 @@
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { createChecks } from './lib/checks.mjs';
 import { openSession, prepareDevTools, sleep, waitFor } from './lib/devtools.mjs';
 import { temporaryHome } from './lib/home.mjs';
 
@@ -23,17 +24,8 @@ if (!bin || !screenshots) {
     process.exit(2);
 }
 
-let passed = 0;
-let failed = 0;
-function check(ok, what, detail = '') {
-    if (ok) {
-        passed++;
-        console.log(`ok   ${what}`);
-    } else {
-        failed++;
-        console.log(`FAIL ${what}${detail ? ': ' + detail : ''}`);
-    }
-}
+const checks = createChecks();
+const { check } = checks;
 
 const { home, env: homeEnv } = temporaryHome('quenby-e2e-');
 const prefix = path.join(home, 'Quenby App');
@@ -187,16 +179,14 @@ async function main() {
     check(fs.readFileSync(kept, 'utf8') === 'the user\'s store', 'an update keeps Data/');
     check(tool('qbreg', ['query', 'HKLM\\SOFTWARE\\Quenby', '/v', 'FIRSTRUN']).status !== 0,
           'an update leaves no first-start marker');
-    if (failed > 0 && programErrors) console.log(programErrors);
+    if (checks.failed > 0 && programErrors) console.log(programErrors);
 }
 
 try {
     await main();
 } catch (error) {
-    failed++;
-    console.log(`FAIL ${error.message}`);
+    check(false, error.message);
 } finally {
     cleanUp();
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+checks.finish();

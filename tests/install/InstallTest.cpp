@@ -168,6 +168,41 @@ TEST_F(InstallTest, QuenbyAndThePasswordGeneratorAreInTheApplicationMenu) {
     EXPECT_TRUE(fs::is_regular_file(Prefix() + "/Bin/quenby-install"));
 }
 
+TEST_F(InstallTest, TheFormFillerIsInstalledForEachBrowser) {
+    std::string out;
+    ASSERT_EQ(Install(&out), 0) << out;
+    const std::string host = Prefix() + "/Bin/quenby-fill";
+    EXPECT_EQ(fs::status(host).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+    for (const char* file : {"manifest.json", "background.js", "content.js", "popup.html",
+                             "popup.js", "popup.css", "icons/128.png"}) {
+        EXPECT_TRUE(fs::is_regular_file(Prefix() + "/Browser/" + file)) << file;
+    }
+    const nlohmann::json extension =
+        nlohmann::json::parse(qbtest::ReadFile(Prefix() + "/Browser/manifest.json"));
+    EXPECT_EQ(extension["browser_specific_settings"]["gecko"]["id"], "form-filler@quenby");
+    struct Case {
+        std::string manifest;
+        std::string allowedKey;
+        std::string allowed;
+    } cases[] = {
+        {"home/.config/chromium/NativeMessagingHosts/quenby.fill.json", "allowed_origins",
+         "chrome-extension://imfadlflfleedggoniophnichgkohfjn/"},
+        {"home/.config/google-chrome/NativeMessagingHosts/quenby.fill.json", "allowed_origins",
+         "chrome-extension://imfadlflfleedggoniophnichgkohfjn/"},
+        {"home/.mozilla/native-messaging-hosts/quenby.fill.json", "allowed_extensions",
+         "form-filler@quenby"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.manifest);
+        // Read back as the browser reads it: the folder name needs JSON escapes.
+        const nlohmann::json manifest = nlohmann::json::parse(qbtest::ReadFile(Path(c.manifest)));
+        EXPECT_EQ(manifest["name"], "quenby.fill");
+        EXPECT_EQ(manifest["type"], "stdio");
+        EXPECT_EQ(manifest["path"], host);
+        EXPECT_EQ(manifest[c.allowedKey], nlohmann::json::array({c.allowed}));
+    }
+}
+
 TEST_F(InstallTest, UninstallLeavesNothingOfOursButTheDataAndThePassword) {
     const std::set<std::string> before = Files();
     const std::vector<std::string> registryBefore = RegistryValues();

@@ -74,3 +74,16 @@ remove_host_manifests() {
         fi
     done < <(host_manifest_folders)
 }
+
+# The form filler for the user's browsers: the extension goes to Browser/ of the
+# installation (loaded from there, see the README), and the browsers get the host
+# manifests once Bin/quenby-fill is in place.
+install_browser_parts() {
+    local bin=$1 prefix=$2
+    if [ ! -x "$prefix/Bin/quenby-fill" ] || [ ! -e "$bin/extension/manifest.json" ]; then
+        echo "quenby-install: the form filler is not built; browsers cannot fill forms from Quenby." >&2
+        return 0
+    fi
+    put_folder "$bin/extension" "$prefix/Browser"
+    install_host_manifests "$prefix"
+}
