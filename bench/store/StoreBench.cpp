@@ -104,8 +104,8 @@ void BM_Baseline(benchmark::State& state) {
     }
 }
 
-void BM_ReadFromFile(benchmark::State& state) {
-    UseStoreOf(state.range(0));
+// Loads the identity store the install folder holds, state.range(0) identities.
+void LoadTheStore(benchmark::State& state) {
     for (auto _ : state) {
         auto list = std::make_unique<CQBIdentityList>();
         list->ReadFromFile("identity");
@@ -116,6 +116,11 @@ void BM_ReadFromFile(benchmark::State& state) {
         list.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_ReadFromFile(benchmark::State& state) {
+    UseStoreOf(state.range(0));
+    LoadTheStore(state);
 }
 
 void BM_WriteToFile(benchmark::State& state) {
@@ -133,25 +138,13 @@ void BM_WriteToFile(benchmark::State& state) {
 }
 
 #define STORE_SIZES Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()
-void LoadNamedStore(benchmark::State& state, bool crafted) {
-    UseNamedStoreOf(state.range(0), crafted);
-    for (auto _ : state) {
-        auto list = std::make_unique<CQBIdentityList>();
-        list->ReadFromFile("identity");
-        if (list->GetCount() != static_cast<std::size_t>(state.range(0))) {
-            state.SkipWithError("store not loaded whole");
-        }
-        state.PauseTiming();
-        list.reset();
-        state.ResumeTiming();
-    }
-}
-
 void BM_ReadPlainNames(benchmark::State& state) {
-    LoadNamedStore(state, false);
+    UseNamedStoreOf(state.range(0), false);
+    LoadTheStore(state);
 }
 void BM_ReadCraftedNames(benchmark::State& state) {
-    LoadNamedStore(state, true);
+    UseNamedStoreOf(state.range(0), true);
+    LoadTheStore(state);
 }
 
 BENCHMARK(BM_Baseline)->STORE_SIZES;

@@ -54,7 +54,11 @@ struct Installation {
     fs::path chosen;
 
     Installation() {
-        std::string templ = (fs::temp_directory_path() / "quenby-import-fuzz-XXXXXX").string();
+        // In memory where the machine has it: every import flushes its files to the disk.
+        std::error_code ec;
+        const fs::path base =
+            fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string templ = (base / "quenby-import-fuzz-XXXXXX").string();
         Check(::mkdtemp(templ.data()) != nullptr);
         root = templ;
         data = root / "install" / "Data";
@@ -70,6 +74,10 @@ struct Installation {
         RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
                        static_cast<DWORD>(path.size() + 1));
         RegCloseKey(key);
+    }
+    ~Installation() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
     }
     fs::path Store() const { return data / "QbIDStorage.cfg"; }
     // Only the store (if any) and lock files.
