@@ -260,14 +260,23 @@ BENCHMARK(BM_QbcryptEmptyFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     qbbench::UseOwnHive();
-    benchmark::Initialize(&argc, argv);
+    // The machine may be busy with other work that comes and goes: each benchmark runs
+    // in repetitions interleaved at random with the others', and the ratios compare
+    // medians. Flags given on the command line come later and win.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char repetitions[] = "--benchmark_repetitions=9";
+    args.insert(args.begin() + 1, {interleave, repetitions});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     qbbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios (same run):\n");
-    reporter.PrintRatio("fill, 10000 identities vs 10", "BM_Fill/10000/real_time",
-                        "BM_Fill/10/real_time", 3.0);
-    reporter.PrintRatio("quenby-fill start to status vs qbcrypt start",
-                        "BM_HostStartToStatus/real_time", "BM_QbcryptEmptyFile/real_time", 2.0);
+    reporter.PrintRatio("fill, 10000 identities vs 10 (medians)", "BM_Fill/10000/real_time_median",
+                        "BM_Fill/10/real_time_median", 3.0);
+    reporter.PrintRatio("quenby-fill start to status vs qbcrypt start (medians)",
+                        "BM_HostStartToStatus/real_time_median",
+                        "BM_QbcryptEmptyFile/real_time_median", 2.0);
     benchmark::Shutdown();
     std::filesystem::remove_all(qbbench::BenchRoot());
     return 0;

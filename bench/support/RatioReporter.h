@@ -13,7 +13,7 @@
 namespace qbbench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     struct Times {
         double wallNs = 0;
         double cpuNs = 0;
@@ -21,7 +21,10 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) {
+            // Iteration runs, and the medians of repeated ones ("NAME_median").
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred ||
+                run.iterations == 0) {
                 continue;
             }
             const double toNs = 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
@@ -31,7 +34,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Per-iteration times of the run with this full name ("BM_X/1000/real_time").
+    // Per-iteration times of the run with this full name ("BM_X/1000/real_time", or
+    // "BM_X/1000/real_time_median" for the median of repetitions).
     std::optional<Times> Find(const std::string& name) const {
         const auto it = times_.find(name);
         return it == times_.end() ? std::nullopt : std::optional<Times>(it->second);
@@ -53,7 +57,7 @@ public:
                     cpu, target, wall <= target ? "ok" : "OVER");
     }
 
-private:
+  private:
     std::map<std::string, Times> times_;
 };
 
