@@ -119,6 +119,16 @@ TEST_F(PasscardPagesTest, TheViewListsTheStoredPasscardsSortedWithTheirFields) {
     EXPECT_EQ(Text("passcard-list-note"), "4");
     EXPECT_EQ(Shows("passcard-message"), "false");
     Screenshot("pages-passcards.png");
+    // Nothing is cut off at the size the window has with the classic 8-point dialog font.
+    browser_->resize(QSize(754, 474));
+    EXPECT_TRUE(Wait([&] {
+        return InMain(
+                   "(function () { var d = document.getElementById('passcards'); "
+                   "return d.scrollWidth <= d.clientWidth && d.scrollHeight <= d.clientHeight "
+                   "&& Array.from(d.querySelectorAll('button')).every(b => "
+                   "b.scrollWidth <= b.clientWidth); })()") == "true";
+    }));
+    Screenshot("pages-passcards-small.png");
 
     Act("document.getElementById('passcards-close').click()");
     EXPECT_EQ(InMain("document.getElementById('passcards').open"), "false");
