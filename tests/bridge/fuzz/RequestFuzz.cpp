@@ -4,19 +4,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "browser/bridge/BridgeRequest.h"
 #include "browser/bridge/BridgeValue.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QString message =
-        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const browser::ParsedRequest parsed = browser::ParseRequest(message);
+namespace {
+
+void Check(const browser::ParsedRequest& parsed) {
     if (!parsed.request) {
         if (parsed.problem.isEmpty()) {
             std::abort();  // a refusal without a reason
         }
-        return 0;
+        return;
     }
     const browser::BridgeRequest& request = *parsed.request;
     if (!browser::IsDocumentId(request.document) || request.id < 0) {
@@ -34,6 +34,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();  // the checks let through what cannot be passed
             }
         }
+    }
+}
+
+}  // namespace
+
+// The message as one request and as a message that may be a batch.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QString message =
+        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    Check(browser::ParseRequest(message));
+    const std::vector<browser::ParsedRequest> batch = browser::ParseMessage(message);
+    if (batch.empty() && !message.trimmed().startsWith(u'[')) {
+        std::abort();  // only an empty batch gives no entry
+    }
+    for (const browser::ParsedRequest& parsed : batch) {
+        Check(parsed);
     }
     return 0;
 }
