@@ -124,8 +124,15 @@ async function identityForms() {
     await saveShot(popup, 'popup-search.png');
 
     // Enter fills the first match.
+    // The page notes when the first field shows the mark and when it loses it.
     await page.evaluate(`window.lastChangeAt = new Promise((done) => document.getElementById('tel')
-        .addEventListener('change', () => done(Date.now()))); true`);
+        .addEventListener('change', () => done(Date.now())));
+        window.markSeen = false;
+        window.markGone = new Promise((gone) => new MutationObserver(() => {
+            const solid = getComputedStyle(document.getElementById('fname')).outlineStyle === 'solid';
+            if (solid) window.markSeen = true;
+            else if (window.markSeen) gone(true);
+        }).observe(document.getElementById('fname'), { attributes: true, attributeFilter: ['style'] })); true`);
     await popup.call('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Enter', code: 'Enter',
         windowsVirtualKeyCode: 13, nativeVirtualKeyCode: 13 });
     await popup.call('Input.dispatchKeyEvent', { type: 'char', key: 'Enter', text: '\r' }).catch(() => {});
@@ -137,13 +144,10 @@ async function identityForms() {
     const events = await page.evaluate('window.seen');
     check(events.fname === 'focus,input,change,blur' && events.country === 'focus,input,change,blur',
         'each field gets focus, input, change and blur like typing', JSON.stringify(events));
-    check(await page.evaluate(`getComputedStyle(document.getElementById('fname')).outlineStyle === 'solid'`),
-        'the filled fields are marked');
     await saveShot(page, 'filled-address-form.png');
-    await sleep(1700);
-    check(await page.evaluate(`document.getElementById('fname').getAttribute('style') === null ||
-        getComputedStyle(document.getElementById('fname')).outlineStyle !== 'solid'`),
-    'the mark goes away again');
+    check(await page.evaluate('window.markSeen'), 'the filled fields are marked');
+    check(await page.evaluate('Promise.race([window.markGone, new Promise((r) => setTimeout(() => r(false), 5000))])'),
+        'the mark goes away again');
 
     // The label-only form, the form in a frame, the framework's form: a click each.
     const cases = [
@@ -542,7 +546,7 @@ async function measure(count) {
     const page = await browser.newPage(pages.url('a', '/labels.html'));
     const shown = [];
     const fills = [];
-    for (let round = 0; round < 5; round++) {
+    for (let round = 0; round < 9; round++) {
         await browser.navigate(page, pages.url('a', '/labels.html'));
         const popup = await openPopup(page);
         shown.push(Number(await popup.evaluate('document.body.dataset.shownAt')));
