@@ -89,6 +89,11 @@ std::string PendingNameFromJson(const std::string& json) {
 
 void CPendingEdits::Then(HWND owner, Action action, std::function<void()> proceed) {
     if (busy_) {
+        // A close outranks a reload being settled: the same answer then leads to it.
+        if (action == Action::Close) {
+            action_ = action;
+            proceed_ = std::move(proceed);
+        }
         return;
     }
     CBrowserControl* control = browser_.GetControl();

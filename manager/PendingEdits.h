@@ -40,7 +40,8 @@ class CPendingEdits {
     // Runs `proceed` once nothing unsaved stands in the way: when the page has no edits
     // (or cannot say), after a successful save, or after the user chose to discard
     // them. Not at all when the user stays or the save failed. While an earlier request
-    // is still being settled, a new one is dropped. Without a control (the window is not
+    // is still being settled, a close takes its place (the answer given then leads to the
+    // close) and a reload is dropped. Without a control (the window is not
     // up, or has ended) it proceeds at once; a control that goes during the question
     // ends it there.
     void Then(HWND owner, Action action, std::function<void()> proceed);

@@ -9,7 +9,7 @@
 //   unless a close is pending, which it then ends at once;
 // - before a close or a reload drops the pages, the question whether to save the
 //   page's unsaved edits (PendingEdits.h); the close or reload goes on once answered,
-//   unless the user stays. Requests while the question is up are dropped;
+//   unless the user stays. A close while the page is being asked replaces a reload;
 // - "&About Quenby..." (IDM_ABOUTBOX) below the standard entries of its system menu;
 // - WM_RELOADPAGES (0x0505) from any process: reload the frameset, come to the front;
 // - the icon 139, drawn centred in the client area while minimised.

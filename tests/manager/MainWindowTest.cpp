@@ -341,6 +341,25 @@ INSTANTIATE_TEST_SUITE_P(CloseAndReload, UnsavedEditsTest,
                                                                        : "_reload");
                          });
 
+TEST_F(MainWindowTest, ACloseWhileAReloadIsBeingSettledTakesItsPlace) {
+    FakePage page{"Anna", true, false};  // asked, the page does not answer at first
+    site.browser().SetPage(&page);
+    Complete();
+    Queue([this] {
+        Send(WM_RELOADPAGES);
+        Send(WM_CLOSE);
+        Send(WM_RELOADPAGES);  // dropped: the close is already waiting
+        EXPECT_EQ(Navigations("/146"), 0u);
+        site.browser().TimeOut();
+        EXPECT_EQ(Navigations("/146"), 1u);
+    });
+    Complete();
+    EXPECT_EQ(RunWindow(), IDCANCEL);
+    EXPECT_FALSE(Forced());
+    EXPECT_EQ(Navigations("/Resources/frameset.htm"), 1u) << "no reload before the close";
+    EXPECT_EQ(Count(site.log(), "Evaluate pending"), 1u);
+}
+
 TEST(PendingNameTest, OnlyTheEncodedNameTheScriptGivesIsTaken) {
     const std::pair<const char*, const char*> cases[] = {
         {R"("Anna%20Lee")", "Anna Lee"},

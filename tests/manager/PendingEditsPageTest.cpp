@@ -4,16 +4,19 @@
 // question come from the scripted backend.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QWebEnginePage>
 
 #include "ManagerFixture.h"
 #include "PendingEdits.h"
 #include "QtBrowserControl.h"
 #include "QtTestApp.h"
+#include "QtUiRobot.h"
 #include "browser/BrowserProcess.h"
 #include "browser/BrowserUrls.h"
 #include "ui/MessageBox.h"
 #include "ui/ScriptedBackend.h"
+#include "ui/qt/QtBackend.h"
 
 namespace {
 
@@ -129,6 +132,30 @@ TEST_F(PendingEditsPageTest, TheWindowReachesTheMainFramesFunctionsAndWaitsForTh
         EXPECT_EQ(InMain("log"), c.log);
         EXPECT_EQ(InMain("state.pending"), c.pendingAfter);
     }
+}
+
+TEST_F(PendingEditsPageTest, TheQuestionIsAMessageBoxOfThreeButtons) {
+    ASSERT_EQ(InMain("setUp('Jo Doe', true, true)"), "null");
+    ui::qt::QtBackend qt;
+    ui::ScopedBackend qtScope{qt};
+    qbtest::QtUiRobot robot;
+    robot.OnMessageBox([](QMessageBox& box) {
+        EXPECT_EQ(box.windowTitle(), "Quenby");
+        EXPECT_EQ(box.icon(), QMessageBox::Question);
+        EXPECT_EQ(box.text().toStdString(),
+                  "\"Jo Doe\" has unsaved changes.\n\nSave them before closing?\n\nYes: save "
+                  "them.  No: discard them.  Cancel: keep editing.");
+        EXPECT_EQ(box.buttons().size(), 3);
+        qbtest::SaveScreenshot(box, "unsaved-edits-question");
+        qbtest::Click(box.button(QMessageBox::No));
+    });
+    CPendingEdits edits(wrapper_);
+    bool wentOn = false;
+    edits.Then(nullptr, CPendingEdits::Action::Close, [&] { wentOn = true; });
+    ASSERT_TRUE(qbtest::RunEventsUntil([&] { return !edits.Busy(); }));
+    EXPECT_TRUE(robot.Done());
+    EXPECT_TRUE(wentOn);
+    EXPECT_EQ(InMain("log"), R"(["pending","discard"])");
 }
 
 }  // namespace
