@@ -101,6 +101,15 @@ bool IsPhoneOrEmail(FieldKind kind) {
 
 }  // namespace
 
+bool MentionsCardOrCode(std::string_view attribute) {
+    for (const std::string& token : Tokens(attribute)) {
+        if (token.starts_with("cc-") || token == "one-time-code") {
+            return true;
+        }
+    }
+    return false;
+}
+
 AutocompleteToken ReadAutocomplete(std::string_view attribute) {
     std::vector<std::string> tokens = Tokens(attribute);
     if (!tokens.empty() && tokens.back() == "webauthn") {

@@ -22,4 +22,9 @@ struct AutocompleteToken {
 
 AutocompleteToken ReadAutocomplete(std::string_view attribute);
 
+// Whether any word of the attribute names card data ("cc-...") or a one-time code, even
+// when the whole value is not one the standard defines ("billing cc-number x y z"): such
+// a field is never filled, whatever its name or label say.
+bool MentionsCardOrCode(std::string_view attribute);
+
 }  // namespace quenby::match

@@ -228,7 +228,8 @@ std::vector<FieldNeed> ReadForm(std::span<const FormField> fields) {
         readings[i] = ReadField(field, facts.birth, need.mentionsEmail, neverFill);
         tokens[i] = ReadAutocomplete(field.autocomplete);
         need.fillable = usable && !neverFill && readings[i].hint != Hint::NeverFill &&
-                        !IsNeverFilled(readings[i].kind) && !IsNeverFilled(tokens[i].kind);
+                        !IsNeverFilled(readings[i].kind) && !IsNeverFilled(tokens[i].kind) &&
+                        !MentionsCardOrCode(field.autocomplete);
         need.qualifier = readings[i].qualifier;
         if (field.type == "password" && usable) {
             ++passwords;

@@ -290,6 +290,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {Text("notes", "Visa"), Text("visa", "Visa")},
                  {{"visa", "4111-1111-1111-1111"}},
                  {}},
+        // A card or code word in an autocomplete value the standard does not define
+        // still keeps the field out, whatever its name says.
+        FormCase{"CardWordsInAnyAutocompleteKeepAFieldOut",
+                 {Text("phone", "Phone").Auto("billing cc-number x y z"),
+                  Text("code", "Phone").Auto("one-time-code webauthn extra"),
+                  Text("tel", "Phone").Auto("pcc-number1")},
+                 {{"Phone", "+41 31 123 45 67"}},
+                 {{2, "+41 31 123 45 67"}}},
         FormCase{"NothingMatches",
                  {Text("q", "Search").Aria("Search"), Text("coupon", "Coupon code")},
                  kJohn,

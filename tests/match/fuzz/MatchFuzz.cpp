@@ -9,7 +9,7 @@
 // once and in order, never an invisible, disabled or read-only field, never one whose
 // autocomplete asks for card data or a one-time code; a select gets one of its own option
 // values, a password only goes into a password field, and no value is longer than the
-// field's maxLength.
+// maxLength of a field that takes typed text.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -66,9 +66,23 @@ FormField MakeField(const std::vector<std::string>& lines, std::size_t& at, int 
     return field;
 }
 
+// Any word of the attribute, in any case, naming card data or a one-time code.
 bool NeverFilledToken(std::string_view autocomplete) {
-    const std::string words = FoldText(autocomplete);
-    return words.find("cc ") != std::string::npos || words.ends_with("one time code");
+    std::string word;
+    bool found = false;
+    const auto end_word = [&] {
+        found |= word.starts_with("cc-") || word == "one-time-code";
+        word.clear();
+    };
+    for (const char c : autocomplete) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+            end_word();
+        } else {
+            word += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+    }
+    end_word();
+    return found;
 }
 
 }  // namespace
@@ -98,7 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             NeverFilledToken(field.autocomplete)) {
             std::abort();
         }
-        if (field.maxLength >= 0 &&
+        // A select has no maxLength of its own (the harness may still give it one): what
+        // it takes is one of its options, checked below.
+        if (field.tag != "select" && field.maxLength >= 0 &&
             Utf16Length(fill.value) > static_cast<std::size_t>(field.maxLength)) {
             std::abort();
         }
