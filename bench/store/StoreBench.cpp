@@ -63,20 +63,20 @@ std::vector<std::string> CollidingNames(std::int64_t n) {
 // A store of n identities of one field: named as a crafted file would name them, or
 // plainly (the baseline of the same size).
 void UseNamedStoreOf(std::int64_t n, bool crafted) {
-    const std::string folder = (crafted ? "crafted-" : "plain-") + std::to_string(n);
-    std::vector<std::string> names;
-    if (std::filesystem::exists(qbbench::BenchRoot() / folder)) {
-        // made already: only pointed at below
-    } else if (crafted) {
-        names = CollidingNames(n);
-    } else {
-        for (std::int64_t i = 0; i < n; ++i) {
-            names.push_back("Plain " + std::to_string(i));
+    const auto names = [n, crafted] {
+        if (crafted) {
+            return CollidingNames(n);
         }
-    }
-    qbbench::UseStoreOfNames(folder, names, 1, [](std::int64_t i, int) {
-        return std::make_pair(std::string("Field0"), "value of identity " + std::to_string(i));
-    });
+        std::vector<std::string> plain;
+        for (std::int64_t i = 0; i < n; ++i) {
+            plain.push_back("Plain " + std::to_string(i));
+        }
+        return plain;
+    };
+    qbbench::UseStoreOfNames(
+        (crafted ? "crafted-" : "plain-") + std::to_string(n), names, 1, [](std::int64_t i, int) {
+            return std::make_pair(std::string("Field0"), "value of identity " + std::to_string(i));
+        });
 }
 
 std::string StorePath() {

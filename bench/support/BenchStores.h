@@ -42,12 +42,14 @@ inline void UseOwnHive() {
 // Field f of identity i: its key and value.
 using FieldMaker = std::function<std::pair<std::string, std::string>(std::int64_t i, int f)>;
 
+// The names of a store's identities, in store order; asked for only when the store is made.
+using NamesMaker = std::function<std::vector<std::string>()>;
+
 // Points HKLM\SOFTWARE\Quenby\AppPath\Path at an installation whose identity store
-// holds the identities `names`, each of `fields` fields made by `field`. The store is
-// written once per installation name; later calls only point at it.
-inline std::filesystem::path UseStoreOfNames(const std::string& name,
-                                             const std::vector<std::string>& names, int fields,
-                                             const FieldMaker& field) {
+// holds the identities `names` gives, each of `fields` fields made by `field`. The store
+// is written once per installation name; later calls only point at it.
+inline std::filesystem::path UseStoreOfNames(const std::string& name, const NamesMaker& makeNames,
+                                             int fields, const FieldMaker& field) {
     const std::filesystem::path install = BenchRoot() / name;
     HKEY key = nullptr;
     RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quenby\\AppPath", 0, nullptr, 0, KEY_ALL_ACCESS,
@@ -60,6 +62,7 @@ inline std::filesystem::path UseStoreOfNames(const std::string& name,
         return install;
     }
     std::filesystem::create_directories(install / "Data");
+    const std::vector<std::string> names = makeNames();
     EntryMap entries;
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto values = std::make_unique<CMapStringToString>();
@@ -79,12 +82,13 @@ inline std::filesystem::path UseStoreOfNames(const std::string& name,
 // The same with n identities named "Identity 0" ... "Identity n-1".
 inline std::filesystem::path UseIdentityStore(const std::string& name, std::int64_t n, int fields,
                                               const FieldMaker& field) {
-    std::vector<std::string> names;
-    if (!std::filesystem::exists(BenchRoot() / name / "Data" / "QbIDStorage.cfg")) {
+    const auto names = [n] {
+        std::vector<std::string> out;
         for (std::int64_t i = 0; i < n; ++i) {
-            names.push_back("Identity " + std::to_string(i));
+            out.push_back("Identity " + std::to_string(i));
         }
-    }
+        return out;
+    };
     return UseStoreOfNames(name, names, fields, field);
 }
 
