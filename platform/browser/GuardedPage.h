@@ -8,6 +8,12 @@
 // browser, for web addresses), so the link still works without leaving the window's
 // pages.
 //
+// The guard holds for what documents load as well: a file: URL the guard refuses is
+// not read for a script (fetch, XMLHttpRequest), an image, a style sheet or anything
+// else, so a document of the allowed pages cannot read the user's other files. (The
+// browser's own switch for file access between local documents would also cut the
+// frames of the pages from each other.)
+//
 // Ownership: a QObject (its parent owns it). Thread: the UI thread.
 #pragma once
 
@@ -31,6 +37,8 @@ class GuardedPage : public QWebEnginePage {
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
 
   private:
+    class FileRequestGuard;
+
     Allow allow_;
     Elsewhere elsewhere_;
 };

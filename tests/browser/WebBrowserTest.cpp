@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "TestEnvironment.h"
 #include "browser/BrowserProcess.h"
 #include "browser/BrowserUrls.h"
+#include "browser/PageEvaluate.h"
 #include "browser/ResourceSchemeHandler.h"
 #include "browser/WebBrowser.h"
 #include "browser/bridge/PageFolder.h"
@@ -172,6 +174,22 @@ class WebBrowserTest : public qbtest::TempEnvironment {
 
     std::string Title() const { return control_->Page()->title().toStdString(); }
 
+    // What the top document gets when its script reads url: the text, or "refused".
+    std::string ReadFromPage(const std::string& url, bool withXhr) {
+        const std::string quoted = "'" + url + "'";
+        const std::string script =
+            withXhr ? "(() => { const x = new XMLHttpRequest(); try { x.open('GET', " + quoted +
+                          ", false); x.send(); return x.responseText; } catch (e) { return "
+                          "'refused'; } })()"
+                    : "fetch(" + quoted + ").then(r => r.text(), () => 'refused')";
+        std::optional<std::string> answer;
+        browser::EvaluateInPage(
+            control_->Page(), QString::fromStdString(script), 5000,
+            [&](bool ok, const QString& json) { answer = ok ? json.toStdString() : "no answer"; });
+        qbtest::RunEventsUntil([&] { return answer.has_value(); });
+        return answer.value_or("no answer");
+    }
+
     std::unique_ptr<browser::WebBrowser> control_;
     std::vector<browser::DocumentCompleteEvent> events_;
 };
@@ -258,6 +276,37 @@ TEST_F(WebBrowserTest, AGuardedControlShowsOnlyThePagesItAllows) {
     control_->Page()->runJavaScript(QStringLiteral("frames['down'].location.href = 'other.htm';"));
     ASSERT_TRUE(WaitForEvents(1));
     EXPECT_EQ(events_[0].url, FileUrl(folder) + "/Resources/other.htm");
+}
+
+// What a guarded control's documents load is kept to the pages as well: a script of the
+// pages reads the pages' own files and no other file of the user's, however it names it.
+TEST_F(WebBrowserTest, AGuardedControlsPagesReadNoFileOutsideThePages) {
+    const std::string folder = InstallPages();
+    qbtest::WriteFile(Path("secret.txt"), "the user's secret");
+    std::filesystem::create_symlink(Path("secret.txt"), folder + "/Resources/link.txt");
+    const std::string secret = FileUrl(Path("secret.txt"));
+    control_->Navigate(browser::PagesUrl(folder));
+    ASSERT_TRUE(WaitForEvents(3));
+    ASSERT_EQ(ReadFromPage(secret, false), "\"the user's secret\"") << "unguarded, it reads";
+
+    const browser::PageFolder pages(folder + "/Resources/");
+    control_->KeepTo([pages](const std::string& url) { return browser::IsWindowPage(pages, url); },
+                     {});
+    const std::string other = "\"<html><body>other</body></html>\"";
+    struct Case {
+        const char* what;
+        std::string url;
+        std::string answer;
+    } cases[] = {
+        {"a file of the pages", "other.htm", other},
+        {"a file elsewhere", secret, "\"refused\""},
+        {"out of the pages by ..", "../../../secret.txt", "\"refused\""},
+        {"a link in the pages to a file elsewhere", "link.txt", "\"refused\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReadFromPage(c.url, false), c.answer) << c.what << " (fetch)";
+        EXPECT_EQ(ReadFromPage(c.url, true), c.answer) << c.what << " (XMLHttpRequest)";
+    }
 }
 
 TEST_F(WebBrowserTest, BlankPageComesFromTheResourceProvider) {
