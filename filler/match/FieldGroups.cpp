@@ -141,7 +141,11 @@ void MarkPhoneGroups(std::span<const FormField> fields, std::vector<FieldNeed>& 
             needs[i + 1].kind = FieldKind::PhoneNational;
             continue;
         }
-        if (needs[i].kind != FieldKind::Phone || !box(i) || !box(i + 1)) {
+        // A group starts with a short phone box or with a field named the area code.
+        const bool areaCode = needs[i].kind == FieldKind::PhoneAreaCode &&
+                              fields[i].tag == "input" && fields[i].maxLength >= 2 &&
+                              fields[i].maxLength <= 5;
+        if (!((needs[i].kind == FieldKind::Phone && box(i)) || areaCode) || !box(i + 1)) {
             continue;
         }
         const Qualifier qualifier = needs[i].qualifier;

@@ -92,6 +92,10 @@ Reading ReadField(const FormField& field, bool& birthCue, bool& mentionsEmail, b
         for (std::size_t v = 0; v < count; ++v) {
             if (votes[v].reading.kind == reading.kind && votes[v].reading.hint == reading.hint) {
                 votes[v].weight += sources[i].weight * reading.strength;
+                // The field is as certain as its clearest text: "Nr." named "hausnr".
+                if (reading.strength > votes[v].reading.strength) {
+                    votes[v].reading = reading;
+                }
                 merged = true;
             }
         }

@@ -154,7 +154,17 @@ constexpr Row kRows[] = {
      "casa|privato|personale|particular|fixe|festnetz|landline|fisso",
      K::Unknown, H::None, Q::Home, 0},
 
-    // Addresses: the combined and the explicit before the single words.
+    // Addresses: a numbered line first ("Street Address: Line 2" is the second line),
+    // then the combined and the explicit before the single words.
+    {"address line 2|~addressline2|address 2|addr 2|~address2|~addr2|line 2|~line2|"
+     "street 2|~street2|street line 2",
+     K::AddressLine2, H::None, Q::None, 4},
+    {"address line 3|~addressline3|address 3|addr 3|~address3|~addr3|line 3|~line3|"
+     "street 3|~street3|street line 3",
+     K::AddressLine3, H::None, Q::None, 4},
+    {"address line 1|~addressline1|address 1|addr 1|~address1|~addr1|line 1|~line1|"
+     "street 1|~street1|street line 1",
+     K::AddressLine1, H::None, Q::None, 4},
     {"mailing address|postal address|postanschrift|adresse postale|indirizzo postale|"
      "direccion postal|street address|~streetaddress|street and number|"
      "street and house number|street house number|strasse und hausnummer|"
@@ -164,27 +174,21 @@ constexpr Row kRows[] = {
      "indirizzo e numero civico|via e numero|calle y numero|direccion y numero|"
      "direccion completa|address lines|street line",
      K::StreetAddress, H::None, Q::None, 4},
-    {"address line 2|~addressline2|address 2|addr 2|~address2|~addr2|line 2|~line2|"
-     "street 2|~street2|street line 2|apt|apartment|suite|unit|flat|floor|building|"
+    {"apt|apartment|suite|unit|flat|floor|building|"
      "apt suite|address supplement|additional address|address addition|adresszusatz|"
      "~adresszusatz|adresserganzung|zusatz|zusatzinformation|c o|care of|"
      "complement d adresse|complement|~complementadresse|batiment|appartement|etage|"
      "lieu dit|presso|scala|piano|complemento|piso|puerta|apartamento|escalera|bloque|"
      "stockwerk|wohnung",
      K::AddressLine2, H::None, Q::None, 4},
-    {"address line 3|~addressline3|address 3|addr 3|~address3|~addr3|line 3|~line3|"
-     "street 3|~street3|street line 3",
-     K::AddressLine3, H::None, Q::None, 4},
-    {"address line 1|~addressline1|address 1|addr 1|~address1|~addr1|line 1|~line1|"
-     "street 1|~street1|street line 1",
-     K::AddressLine1, H::None, Q::None, 4},
     {"street name|~streetname|strassenname|~strassenname|nom de rue|nom de la rue|"
      "nom de voie|nome via|nome della via|nombre de la calle|nombre de calle|nombre de via",
      K::Street, H::None, Q::None, 4},
     {"house number|~housenumber|house no|house nr|~houseno|hausnummer|~hausnummer|"
      "hausnr|~hausnr|hnr|street number|~streetnumber|building number|street no|"
      "numero civico|~numerocivico|civico|n civico|numero de rue|numero de voie|"
-     "numero de la calle|numero de calle|numero exterior|~housenr",
+     "numero de la calle|numero de calle|numero exterior|~housenr|house name|~housename|"
+     "house name number|house number name|building name|~buildingname",
      K::HouseNumber, H::None, Q::None, 4},
     {"nr|no|number|numero|num", K::HouseNumber, H::None, Q::None, 1},
     {"street|~street|str|strasse|~strasse|rue|voie|via|calle|viale|avenue|road|"
@@ -220,6 +224,9 @@ constexpr Row kRows[] = {
      "data di nascita|~datadinascita|nascita|nato il|fecha de nacimiento|"
      "~fechadenacimiento|nacimiento|fecha nac|~fechanac",
      K::Birthday, H::None, Q::None, 3},
+    // "geb." says birth only beside a part of a date ("geb_tag"); alone it may be a
+    // maiden name ("geb. Name"), so it names no kind itself.
+    {"geb", K::Birthday, H::None, Q::None, 0},
     {"day|dd|tag|tt|jour|jj|giorno|gg|dia", K::Unknown, H::Day, Q::None, 2},
     {"month|mm|monat|mois|mese|mes", K::Unknown, H::Month, Q::None, 2},
     {"year|yyyy|yy|jahr|jjjj|annee|aaaa|anno|ano|yr", K::Unknown, H::Year, Q::None, 2},
@@ -284,10 +291,20 @@ struct Found {
     std::uint32_t end;
 };
 
+// Whether [begin, end) of the spaced text lies inside one word or begins where a word
+// begins: run-together letters may hide a phrase inside a name ("billingfirstname") or
+// run into a compound ("e mailadresse"), but letters that start inside one word and go
+// on into the next are no phrase ("url" in "your last name").
+bool InOneWordOrFromAWordStart(std::string_view spaced, std::uint32_t begin, std::uint32_t end) {
+    return spaced.substr(begin, end - begin).find(' ') == std::string_view::npos || begin == 0 ||
+           spaced[begin - 1] == ' ';
+}
+
 // Every hit, placed in the spaced text: a hit in the run-together words is placed over
 // the letters it covers there (at[i] is where compact letter i stands in the spaced text).
 void Collect(const PhraseIndex& index, const std::vector<Phrase>& phrases, std::string_view text,
-             const std::vector<std::uint32_t>* at, std::vector<Found>& found) {
+             std::string_view spaced, const std::vector<std::uint32_t>* at,
+             std::vector<Found>& found) {
     thread_local std::vector<PhraseIndex::Hit> hits;
     hits.clear();
     index.FindAll(text, hits);
@@ -298,6 +315,9 @@ void Collect(const PhraseIndex& index, const std::vector<Phrase>& phrases, std::
         if (at != nullptr) {
             begin = (*at)[begin];
             end = (*at)[end - 1] + 1;
+            if (!InOneWordOrFromAWordStart(spaced, begin, end)) {
+                continue;
+            }
         }
         found.push_back({phrase.row, begin, end});
     }
@@ -349,8 +369,9 @@ Reading ReadWords(const Words& words) {
             letterAt.push_back(i);
         }
     }
-    Collect(vocabulary.spacedIndex, vocabulary.spaced, words.spaced, nullptr, found);
-    Collect(vocabulary.compactIndex, vocabulary.compact, words.compact, &letterAt, found);
+    Collect(vocabulary.spacedIndex, vocabulary.spaced, words.spaced, words.spaced, nullptr, found);
+    Collect(vocabulary.compactIndex, vocabulary.compact, words.compact, words.spaced, &letterAt,
+            found);
     DropCovered(found);
 
     Reading reading;
