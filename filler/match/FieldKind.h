@@ -32,6 +32,8 @@ enum class FieldKind {
     PhoneLocalPrefix,  // the first and last group of a local number ("555" and "1234"
     PhoneLocalSuffix,  // of 555-1234)
     CardName,          // the name printed on a payment card: never filled
+    FamilyNameFirst,   // the first and the second of two family names, as Spanish and
+    FamilyNameSecond,  // Portuguese forms ask ("García" and "López" of "García López")
 };
 // clang-format on
 

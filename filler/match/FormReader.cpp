@@ -242,7 +242,7 @@ std::vector<FieldNeed> ReadForm(std::span<const FormField> fields) {
         const FieldKind kind = readings[i].kind;
         if (readings[i].hint == Hint::None) {
             facts.given |= kind == FieldKind::GivenName;
-            facts.family |= kind == FieldKind::FamilyName;
+            facts.family |= kind == FieldKind::FamilyName || kind == FieldKind::FamilyNameFirst;
             facts.houseNumber |= kind == FieldKind::HouseNumber && readings[i].strength >= 2;
             facts.line2 |= kind == FieldKind::AddressLine2;
         }

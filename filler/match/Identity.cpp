@@ -72,7 +72,8 @@ Identity::Identity(std::span<const IdentityField> fields) {
         readings.push_back(ReadWords(FoldWords(field.key)));
         const Reading& r = readings.back();
         given |= r.kind == FieldKind::GivenName && r.hint == Hint::None;
-        family |= r.kind == FieldKind::FamilyName && r.hint == Hint::None;
+        family |= (r.kind == FieldKind::FamilyName || r.kind == FieldKind::FamilyNameFirst) &&
+                  r.hint == Hint::None;
         houseNumber |= r.kind == FieldKind::HouseNumber && r.strength >= 2;
     }
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -157,7 +158,21 @@ void Identity::Derived(FieldKind kind, Qualifier qualifier, std::vector<Supply>&
     const Item* given = First(FieldKind::GivenName);
     const Item* middle = First(FieldKind::MiddleName);
     const Item* family = First(FieldKind::FamilyName);
+    const Item* firstSurname = First(FieldKind::FamilyNameFirst);
+    const Item* secondSurname = First(FieldKind::FamilyNameSecond);
     const auto nameParts = [&]() { return full ? SplitName(full->value) : std::nullopt; };
+    // The family name as stored, or as the whole name or the two surnames give it.
+    const auto familyText = [&]() -> std::string {
+        if (family) {
+            return std::string(family->value);
+        }
+        if (firstSurname || secondSurname) {
+            return JoinName(firstSurname ? firstSurname->value : "", "",
+                            secondSurname ? secondSurname->value : "");
+        }
+        auto parts = nameParts();
+        return parts ? parts->family : std::string();
+    };
     switch (kind) {
         case FieldKind::GivenName:
             if (auto parts = nameParts()) {
@@ -172,13 +187,29 @@ void Identity::Derived(FieldKind kind, Qualifier qualifier, std::vector<Supply>&
         case FieldKind::FamilyName:
             if (auto parts = nameParts()) {
                 add(full, kind, parts->family, 20);
+            } else if (firstSurname || secondSurname) {
+                add(nullptr, kind, familyText(), 20);
             }
             return;
+        case FieldKind::FamilyNameFirst:
+        case FieldKind::FamilyNameSecond: {
+            // From a whole name, the two surnames are its last two ("Lucía García López").
+            const auto parts = family || firstSurname || secondSurname ? std::nullopt : nameParts();
+            const bool fromFull = parts && !parts->middle.empty();
+            const std::string surnames =
+                fromFull ? JoinName(parts->middle, "", parts->family) : familyText();
+            const Item* from = family ? family : full;
+            if (auto two = SplitSurnames(surnames, fromFull)) {
+                add(from, kind, kind == FieldKind::FamilyNameFirst ? two->first : two->second, 20);
+            } else if (kind == FieldKind::FamilyNameFirst) {
+                add(from, kind, surnames, 10);  // one family name is the first
+            }
+            return;
+        }
         case FieldKind::FullName:
-            if (given || family) {
+            if (given || family || firstSurname || secondSurname) {
                 add(nullptr, kind,
-                    JoinName(given ? given->value : "", middle ? middle->value : "",
-                             family ? family->value : ""),
+                    JoinName(given ? given->value : "", middle ? middle->value : "", familyText()),
                     20);
             }
             return;

@@ -133,6 +133,28 @@ std::optional<NameParts> SplitName(std::string_view full) {
     return parts;
 }
 
+std::optional<SurnameParts> SplitSurnames(std::string_view family, bool lastTwo) {
+    const auto words = SplitWords(family);
+    // Each surname: its particles, then its word; "y" stands between the two.
+    std::vector<std::string> surnames;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (FoldWords(words[i]).compact == "y" && from == i && !surnames.empty()) {
+            from = i + 1;
+            continue;
+        }
+        if (!IsParticle(words[i])) {
+            surnames.push_back(JoinWords(words, from, i + 1));
+            from = i + 1;
+        }
+    }
+    const std::size_t count = surnames.size();
+    if (from != words.size() || count < 2 || (count > 2 && !lastTwo)) {
+        return std::nullopt;
+    }
+    return SurnameParts{std::move(surnames[count - 2]), std::move(surnames[count - 1])};
+}
+
 std::string JoinName(std::string_view given, std::string_view middle, std::string_view family) {
     std::string full;
     for (std::string_view part : {Trim(given), Trim(middle), Trim(family)}) {

@@ -24,6 +24,16 @@ struct NameParts {
 std::optional<NameParts> SplitName(std::string_view full);
 std::string JoinName(std::string_view given, std::string_view middle, std::string_view family);
 
+struct SurnameParts {
+    std::string first;
+    std::string second;
+};
+// "García López", "de la Fuente García", "García y López": two family names, each with
+// the particles before it. Nothing for one family name or more than two. With lastTwo,
+// the last two of more ("José García López", the rest of a whole name after the first
+// given name, gives García and López).
+std::optional<SurnameParts> SplitSurnames(std::string_view family, bool lastTwo = false);
+
 struct StreetParts {
     std::string street;
     std::string number;

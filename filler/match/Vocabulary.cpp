@@ -106,13 +106,18 @@ constexpr Row kRows[] = {
      "~additionalname|zweiter vorname|weitere vornamen|deuxieme prenom|autres prenoms|"
      "secondo nome|segundo nombre|middle",
      K::MiddleName, H::None, Q::None, 3},
-    {"first name|~firstname|fname|first nm|given name|~givenname|forename|~forename|"
+    {"first name|~firstname|fname|f name|first nm|given name|~givenname|forename|~forename|"
      "christian name|vorname|~vorname|prenom|~prenom|nombre de pila|nombres|first|given",
      K::GivenName, H::None, Q::None, 3},
-    {"last name|~lastname|lname|last nm|surname|~surname|family name|~familyname|"
+    {"primer apellido|~primerapellido|apellido paterno|~apellidopaterno|apellido 1|"
+     "~apellido1|first surname|first family name|primeiro sobrenome",
+     K::FamilyNameFirst, H::None, Q::None, 4},
+    {"segundo apellido|~segundoapellido|apellido materno|~apellidomaterno|apellido 2|"
+     "~apellido2|second surname|second family name|segundo sobrenome",
+     K::FamilyNameSecond, H::None, Q::None, 4},
+    {"last name|~lastname|lname|l name|last nm|surname|~surname|family name|~familyname|"
      "nachname|~nachname|familienname|~familienname|zuname|nom de famille|~nomdefamille|"
-     "nom d usage|nom de naissance|cognome|~cognome|apellido|apellidos|~apellido|"
-     "primer apellido|last",
+     "nom d usage|nom de naissance|cognome|~cognome|apellido|apellidos|~apellido|last",
      K::FamilyName, H::None, Q::None, 3},
     {"full name|~fullname|your name|complete name|first and last name|first last name|"
      "name and surname|vollstandiger name|vor und nachname|vor und zuname|"
@@ -157,13 +162,16 @@ constexpr Row kRows[] = {
     // Addresses: a numbered line first ("Street Address: Line 2" is the second line),
     // then the combined and the explicit before the single words.
     {"address line 2|~addressline2|address 2|addr 2|~address2|~addr2|line 2|~line2|"
-     "street 2|~street2|street line 2",
+     "street 2|~street2|street line 2|address line two|~addresslinetwo|line two|~linetwo|"
+     "address two|~addresstwo",
      K::AddressLine2, H::None, Q::None, 4},
     {"address line 3|~addressline3|address 3|addr 3|~address3|~addr3|line 3|~line3|"
-     "street 3|~street3|street line 3",
+     "street 3|~street3|street line 3|address line three|~addresslinethree|line three|"
+     "~linethree",
      K::AddressLine3, H::None, Q::None, 4},
     {"address line 1|~addressline1|address 1|addr 1|~address1|~addr1|line 1|~line1|"
-     "street 1|~street1|street line 1",
+     "street 1|~street1|street line 1|address line one|~addresslineone|line one|~lineone|"
+     "address one|~addressone",
      K::AddressLine1, H::None, Q::None, 4},
     {"mailing address|postal address|postanschrift|adresse postale|indirizzo postale|"
      "direccion postal|street address|~streetaddress|street and number|"

@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Dirección", K::StreetAddress}, KeyCase{"Código postal", K::PostalCode},
         KeyCase{"Ciudad", K::City}, KeyCase{"País", K::Country}, KeyCase{"Móvil", K::Phone},
         KeyCase{"Fecha de nacimiento", K::Birthday}, KeyCase{"Empresa", K::Organization},
-        KeyCase{"Contraseña", K::Password}, KeyCase{"Nombre de usuario", K::Username}));
+        KeyCase{"Contraseña", K::Password}, KeyCase{"Nombre de usuario", K::Username},
+        KeyCase{"Primer apellido", K::FamilyNameFirst},
+        KeyCase{"Segundo apellido", K::FamilyNameSecond}));
 
 INSTANTIATE_TEST_SUITE_P(
     Spellings, ClassifyKeyTest,

@@ -35,6 +35,34 @@ TEST(SplitNameTest, Parts) {
     EXPECT_EQ(JoinName("Anna", "", "Schmidt"), "Anna Schmidt");
 }
 
+TEST(SplitSurnamesTest, TwoFamilyNamesWithTheirParticles) {
+    const struct {
+        const char* family;
+        bool lastTwo;
+        const char* first;  // nullptr: no two surnames
+        const char* second;
+    } cases[] = {
+        {"García López", false, "García", "López"},
+        {"de la Fuente Martín", false, "de la Fuente", "Martín"},
+        {"García y López", false, "García", "López"},
+        {"José García López", true, "García", "López"},
+        {"José García López", false, nullptr, nullptr},
+        {"García", false, nullptr, nullptr},
+        {"García de", false, nullptr, nullptr},
+        {"", false, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto parts = SplitSurnames(c.family, c.lastTwo);
+        if (c.first == nullptr) {
+            EXPECT_FALSE(parts) << c.family;
+            continue;
+        }
+        ASSERT_TRUE(parts) << c.family;
+        EXPECT_EQ(parts->first, c.first) << c.family;
+        EXPECT_EQ(parts->second, c.second) << c.family;
+    }
+}
+
 TEST(SplitStreetTest, Parts) {
     const std::pair<const char*, StreetParts> cases[] = {
         {"Hauptstr. 5", {"Hauptstr.", "5"}},
