@@ -56,9 +56,17 @@
         return '';
     }
 
+    // A <label> right after the field that names no other control: the floating
+    // labels of many design systems are written after their input.
+    function followingLabel(el) {
+        const next = el.nextElementSibling;
+        return next?.tagName === 'LABEL' && !next.htmlFor && !next.querySelector(FIELDS)
+            ? readableText(next) : '';
+    }
+
     function labelOf(el) {
         const labels = Array.from(el.labels ?? []).map(readableText).filter(Boolean);
-        return labels.length > 0 ? labels.join(' ') : nearbyText(el);
+        return labels.length > 0 ? labels.join(' ') : nearbyText(el) || followingLabel(el);
     }
 
     function ariaLabelOf(el) {
@@ -115,15 +123,36 @@
         return out;
     }
 
+    // The fields under root in document order, those inside open shadow roots of web
+    // components included (closed ones cannot be reached).
+    function fieldsUnder(root, out = []) {
+        for (const el of root.querySelectorAll('*')) {
+            if (el.matches(FIELDS)) out.push(el);
+            if (el.shadowRoot) fieldsUnder(el.shadowRoot, out);
+        }
+        return out;
+    }
+
+    // The <form> a field belongs to: its own, or for a field inside a component the
+    // form around the component; else the document.
+    function formOf(el, doc) {
+        if (el.form) return el.form;
+        for (let root = el.getRootNode(); root !== doc && root.host; root = root.host.getRootNode()) {
+            const form = root.host.closest('form');
+            if (form) return form;
+        }
+        return doc;
+    }
+
     // The form groups of all reachable documents: each <form>, and per document the
     // fields outside any form (pages built by scripts often have no <form>).
     function formGroups() {
         const groups = [];
         for (const { doc, frame } of documents()) {
             const byForm = new Map();
-            for (const el of doc.querySelectorAll(FIELDS)) {
+            for (const el of fieldsUnder(doc)) {
                 if (!isFillable(el)) continue;
-                const key = el.form ?? doc;
+                const key = formOf(el, doc);
                 if (!byForm.has(key)) byForm.set(key, { frame, owner: key, fields: [] });
                 byForm.get(key).fields.push(el);
             }
@@ -132,16 +161,22 @@
         return groups;
     }
 
+    // The focused element, looked for inside frames and open shadow roots.
     function deepActiveElement() {
         let el = document.activeElement;
-        while (el && (el.tagName === 'IFRAME' || el.tagName === 'FRAME')) {
-            try {
-                el = el.contentDocument?.activeElement ?? null;
-            } catch {
-                return null;
+        for (;;) {
+            if (el?.shadowRoot?.activeElement) {
+                el = el.shadowRoot.activeElement;
+            } else if (el && (el.tagName === 'IFRAME' || el.tagName === 'FRAME')) {
+                try {
+                    el = el.contentDocument?.activeElement ?? null;
+                } catch {
+                    return null;
+                }
+            } else {
+                return el;
             }
         }
-        return el;
     }
 
     let lastContextTarget = null;

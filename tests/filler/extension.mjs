@@ -80,6 +80,7 @@ async function fillFromPopup(popup, page, name, lastField) {
         }, true);
         watch(document);
         for (const f of document.querySelectorAll('iframe')) watch(f.contentDocument);
+        for (const host of document.querySelectorAll('*')) if (host.shadowRoot) watch(host.shadowRoot);
     }); true`);
     const clickedAt = await popup.evaluate(`(() => {
         const row = Array.from(document.querySelectorAll('#list li .fill'))
@@ -149,7 +150,8 @@ async function identityForms() {
     check(await page.evaluate('Promise.race([window.markGone, new Promise((r) => setTimeout(() => r(false), 5000))])'),
         'the mark goes away again');
 
-    // The label-only form, the form in a frame, the framework's form: a click each.
+    // The label-only form, the form in a frame, the framework's form, the fields of a
+    // web component: a click each.
     const cases = [
         { page: '/labels.html', last: 'mail', doc: 'document',
             expected: { first: 'Anna', last: 'Example', town: 'Bern', mail: 'anna@example.org' } },
@@ -157,6 +159,8 @@ async function identityForms() {
             expected: { given: 'Anna', family: 'Example', email: 'anna@example.org' } },
         { page: '/framework.html', last: 'email', doc: 'document',
             expected: { firstName: 'Anna', lastName: 'Example', city: 'Bern', email: 'anna@example.org' } },
+        { page: '/components.html', last: 'mail', doc: `document.querySelector('profile-fields').shadowRoot`,
+            expected: { first: 'Anna', last: 'Example', town: 'Bern', mail: 'anna@example.org' } },
     ];
     for (const c of cases) {
         await browser.navigate(page, pages.url('a', c.page));

@@ -90,6 +90,24 @@ for (const [key, text] of [['firstName', 'First name'], ['lastName', 'Last name'
 }
 </script>`),
 
+    // Fields inside a web component's open shadow root, with floating labels written
+    // after their inputs; the form around the component is theirs.
+    '/components.html': page('Components form', `<h1>Account</h1>
+<form id="outer"><profile-fields></profile-fields><button type="button">Save</button></form>
+<script>
+customElements.define('profile-fields', class extends HTMLElement {
+    constructor() {
+        super();
+        this.attachShadow({ mode: 'open' }).innerHTML =
+            '<style>.field { display: flex; flex-direction: column-reverse; margin: 8px 0; }</style>' +
+            '<div class="field"><input data-key="first"><label>First name</label></div>' +
+            '<div class="field"><input data-key="last"><label>Last name</label></div>' +
+            '<div class="field"><label for="town">City</label><input id="town"></div>' +
+            '<div class="field"><input data-key="mail" type="email"><label>E-mail</label></div>';
+    }
+});
+</script>`),
+
     '/login.html': page('Log in', `<h1>Log in</h1>
 <form id="login" method="post" action="/welcome.html">
   <label>User name <input id="user" name="user" autocomplete="username"></label>
