@@ -77,6 +77,15 @@
             .filter(Boolean).map(readableText).join(' ');
     }
 
+    // The question a radio button answers: the legend of its fieldset or the label of
+    // its radio group (its own label is one of the answers).
+    function groupLabelOf(el) {
+        const legend = el.closest('fieldset')?.querySelector('legend');
+        if (legend) return readableText(legend);
+        const group = el.closest('[role=radiogroup]');
+        return group ? ariaLabelOf(group) : '';
+    }
+
     function isVisible(el) {
         if (el.getClientRects().length === 0) return false;
         const style = el.ownerDocument.defaultView.getComputedStyle(el);
@@ -103,6 +112,10 @@
         };
         if (el.tagName === 'SELECT') {
             field.options = Array.from(el.options).map((o) => ({ value: o.value, text: o.text.trim() }));
+        } else if (field.type === 'radio') {
+            // A button is one answer of its group: its value and its label.
+            field.options = [{ value: el.value, text: field.label }];
+            field.ariaLabel = groupLabelOf(el) || field.ariaLabel;
         }
         return field;
     }

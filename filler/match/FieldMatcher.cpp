@@ -8,6 +8,7 @@
 #include "Fitting.h"
 #include "FormReader.h"
 #include "Identity.h"
+#include "RadioGroups.h"
 #include "Text.h"
 
 namespace quenby::match {
@@ -100,8 +101,10 @@ bool PasswordsApart(const FormField& field, const Identity& identity, const Offe
 
 }  // namespace
 
-std::vector<Fill> MatchForm(std::span<const FormField> fields,
+std::vector<Fill> MatchForm(std::span<const FormField> pageFields,
                             std::span<const IdentityField> identityFields) {
+    const RadioForm radioForm = GroupRadios(pageFields);
+    const std::span<const FormField> fields = radioForm.fields;
     const std::vector<FieldNeed> needs = ReadForm(fields);
     const Identity identity(identityFields);
 
@@ -140,9 +143,15 @@ std::vector<Fill> MatchForm(std::span<const FormField> fields,
     std::vector<Fill> fills;
     for (std::size_t at = 0; at < fields.size(); ++at) {
         if (chosen[at]) {
-            fills.push_back({at, std::move(*chosen[at])});
+            const std::size_t field = FieldOfChoice(radioForm, pageFields, at, *chosen[at]);
+            if (field < pageFields.size()) {
+                fills.push_back({field, std::move(*chosen[at])});
+            }
         }
     }
+    // A checked button may stand after fields filled after its group's first button.
+    std::sort(fills.begin(), fills.end(),
+              [](const Fill& a, const Fill& b) { return a.field < b.field; });
     return fills;
 }
 

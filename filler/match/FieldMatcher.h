@@ -11,6 +11,8 @@
 //   French, Italian and Spanish.
 // - Each identity field fills at most one field, unless the form asks for the same
 //   kind twice (an email and its confirmation).
+// - Radio buttons that share a name are one question, answered like a select: the fill
+//   names the button to check and gives its value (RadioGroups.h).
 //
 // Pure function: no I/O, no state, no Qt. Safe on any thread.
 #pragma once

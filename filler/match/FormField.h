@@ -34,7 +34,8 @@ struct FormField {
     bool disabled = false;
     bool readOnly = false;
     int maxLength = -1;        // -1 when the page sets none
-    std::vector<SelectOption> options;  // a <select>'s options, in page order
+    std::vector<SelectOption> options;  // a <select>'s options, in page order; for a
+                                        // radio button one: its value and its label
 };
 
 // One field of an identity or passcard: its key as the user typed it and its value.

@@ -160,6 +160,7 @@ async function identityForms() {
         { page: '/framework.html', last: 'email', doc: 'document',
             expected: { firstName: 'Anna', lastName: 'Example', city: 'Bern', email: 'anna@example.org' } },
         { page: '/components.html', last: 'mail', doc: `document.querySelector('profile-fields').shadowRoot`,
+            selector: 'input:not([type=radio])', checked: 'ms',
             expected: { first: 'Anna', last: 'Example', town: 'Bern', mail: 'anna@example.org' } },
     ];
     for (const c of cases) {
@@ -167,8 +168,12 @@ async function identityForms() {
         popup = await openPopup(page);
         const ms = await fillFromPopup(popup, page, 'Anna Example', c.last);
         check(ms >= 0, `${c.page}: a click fills the form`);
-        const got = await values(page, 'input, select, textarea', c.doc);
+        const got = await values(page, c.selector ?? 'input, select, textarea', c.doc);
         check(same(got, c.expected), `${c.page}: the values are where they belong`, JSON.stringify(got));
+        if (c.checked) {
+            const checked = await page.evaluate(`${c.doc}.querySelector('[type=radio]:checked')?.value ?? ''`);
+            check(checked === c.checked, `${c.page}: the radio button of the answer is checked`, checked);
+        }
         if (c.page === '/framework.html') {
             const state = await page.evaluate('JSON.stringify(window.appState)');
             check(same(JSON.parse(state), c.expected), 'the framework saw every value through its input events', state);

@@ -52,6 +52,14 @@ inline Field Text(std::string name, std::string label) {
     return Field("text", name, label);
 }
 
+// A radio button of the group `name`, as the browser describes it: its value and the
+// text of its label.
+inline Field Radio(std::string name, std::string value, std::string label) {
+    Field field("radio", std::move(name), "");
+    field.options.push_back({std::move(value), std::move(label)});
+    return field;
+}
+
 using Form = std::vector<FormField>;
 using Person = std::vector<IdentityField>;
 using Fills = std::vector<std::pair<std::size_t, std::string>>;

@@ -268,6 +268,23 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, "m"}}},
         FormCase{
             "SalutationNotWrittenAsGender", {Text("gender", "Gender")}, {{"Anrede", "Herr"}}, {}},
+        // Radio buttons of one name are one question: the button of the answer is
+        // checked, whatever stands between the buttons.
+        FormCase{"SalutationAsRadioButtons",
+                 {Radio("anrede", "1", "Herr"), Radio("anrede", "2", "Frau"),
+                  Text("vorname", "Vorname"), Radio("newsletter", "yes", "Ja")},
+                 {{"Anrede", "Frau"}, {"Vorname", "Anna"}},
+                 {{1, "2"}, {2, "Anna"}}},
+        FormCase{"GenderRadiosByTheirLegend",
+                 {Radio("g", "m", "Male").Aria("Gender"), Radio("g", "f", "Female").Aria("Gender"),
+                  Radio("g", "x", "Other").Aria("Gender")},
+                 {{"Gender", "female"}},
+                 {{1, "f"}}},
+        FormCase{"HiddenOrDisabledButtonsAreNoAnswer",
+                 {Radio("civilite", "M", "Monsieur"), Radio("civilite", "Mme", "Madame").Disabled(),
+                  Radio("title", "mr", "Mr").Hidden(), Radio("title", "mrs", "Mrs")},
+                 {{"Civilité", "Madame"}, {"Title", "Mrs"}},
+                 {{3, "mrs"}}},
         FormCase{"PlaceholderNeverChosen",
                  {Field("select", "state", "State")
                       .Options({{"", "Please select"}, {"x", "Please select a state"}})},

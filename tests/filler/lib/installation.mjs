@@ -17,7 +17,7 @@ export const ANNA = {
     fields: [
         ['First name', 'Anna'], ['Last name', 'Example'], ['Street', 'Hauptstrasse 5'],
         ['Zip code', '3011'], ['City', 'Bern'], ['Country', 'Switzerland'],
-        ['Email', 'anna@example.org'], ['Phone', '+41 31 555 12 34'],
+        ['Email', 'anna@example.org'], ['Phone', '+41 31 555 12 34'], ['Title', 'Ms'],
     ],
 };
 const OTHERS = ['Bruno Work', 'Chloé Travel', 'Dora Club', 'Emil Shop', 'Franz School', 'Greta Club',

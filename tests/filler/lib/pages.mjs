@@ -103,7 +103,9 @@ customElements.define('profile-fields', class extends HTMLElement {
             '<div class="field"><input data-key="first"><label>First name</label></div>' +
             '<div class="field"><input data-key="last"><label>Last name</label></div>' +
             '<div class="field"><label for="town">City</label><input id="town"></div>' +
-            '<div class="field"><input data-key="mail" type="email"><label>E-mail</label></div>';
+            '<div class="field"><input data-key="mail" type="email"><label>E-mail</label></div>' +
+            '<fieldset><legend>Title</legend><label><input type="radio" name="title" value="mr"> Mr</label>' +
+            '<label><input type="radio" name="title" value="ms"> Ms</label></fieldset>';
     }
 });
 </script>`),

@@ -8,10 +8,11 @@
 // Whatever the input, the fills must keep the matcher's promises: each names a field
 // once and in order, never an invisible, disabled or read-only field, never one whose
 // autocomplete asks for card data or a one-time code; a select gets one of its own option
-// values, a password only goes into a password field, and no value is longer than the
-// maxLength of a field that takes typed text.
+// values, a radio button its own value, a password only goes into a password field, and
+// no value is longer than the maxLength of a field that takes typed text.
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,9 @@ std::vector<std::string> Lines(const std::uint8_t* data, std::size_t size) {
 }
 
 FormField MakeField(const std::vector<std::string>& lines, std::size_t& at, int position) {
-    static constexpr const char* kTypes[] = {"text", "email",  "tel", "password", "number",
-                                             "date", "hidden", "url", "search",   "checkbox"};
+    static constexpr const char* kTypes[] = {"text",   "email",    "tel",    "password",
+                                             "number", "date",     "hidden", "url",
+                                             "search", "checkbox", "radio"};
     const std::string shape = lines[at++];
     const auto byte = [&](std::size_t i) {
         return i < shape.size() ? static_cast<unsigned char>(shape[i]) : 0u;
@@ -46,7 +48,7 @@ FormField MakeField(const std::vector<std::string>& lines, std::size_t& at, int 
     FormField field;
     const unsigned tag = byte(0) % 3;
     field.tag = tag == 0 ? "input" : tag == 1 ? "select" : "textarea";
-    field.type = field.tag == "input" ? kTypes[byte(1) % 10] : field.tag;
+    field.type = field.tag == "input" ? kTypes[byte(1) % std::size(kTypes)] : field.tag;
     field.visible = (byte(2) & 1) == 0;
     field.disabled = (byte(2) & 2) != 0;
     field.readOnly = (byte(2) & 4) != 0;
@@ -58,7 +60,10 @@ FormField MakeField(const std::vector<std::string>& lines, std::size_t& at, int 
     for (std::size_t i = 0; i < count && at < lines.size() && lines[at] != "=="; ++i) {
         *texts[i] = lines[at++];
     }
-    const std::size_t options = field.tag == "select" ? byte(5) % 6 : 0;
+    // A radio button describes itself as one option; none or two must do no harm.
+    const std::size_t options = field.tag == "select"   ? byte(5) % 6
+                                : field.type == "radio" ? byte(5) % 3
+                                                        : 0;
     for (std::size_t i = 0; i < options && at < lines.size() && lines[at] != "=="; ++i) {
         const std::string& text = lines[at++];
         field.options.push_back({(i % 2 == 0) ? text : std::to_string(i), text});
@@ -112,11 +117,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             NeverFilledToken(field.autocomplete)) {
             std::abort();
         }
-        // A select has no maxLength of its own (the harness may still give it one): what
-        // it takes is one of its options, checked below.
-        if (field.tag != "select" && field.maxLength >= 0 &&
+        // A select or a radio button has no maxLength of its own (the harness may still
+        // give it one): what it takes is one of its options, checked below.
+        const bool radio = field.tag == "input" && field.type == "radio";
+        if (field.tag != "select" && !radio && field.maxLength >= 0 &&
             Utf16Length(fill.value) > static_cast<std::size_t>(field.maxLength)) {
             std::abort();
+        }
+        if (radio && (field.options.size() != 1 || field.options[0].value != fill.value)) {
+            std::abort();  // a button is checked with its own value only
         }
         if (field.tag == "select") {
             bool known = false;
@@ -127,7 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
             }
         }
-        if (field.type != "password") {
+        // What a select or a button takes is the page's own option value, which may
+        // spell a password by chance without the password going anywhere.
+        if (field.type != "password" && field.tag != "select" && !radio) {
             for (const IdentityField& item : identity) {
                 if (ClassifyKey(item.key) == FieldKind::Password && item.value == fill.value &&
                     !item.value.empty()) {
